@@ -1,5 +1,7 @@
 #include "DbfFile.h"
 
+#include <cerrno>
+
 #include "Bytes.h"
 
 #include <algorithm>
@@ -131,11 +133,19 @@ bool DbfFile::create(const std::string &path, const std::vector<FieldInfo> &fiel
     return true;
 }
 
-bool DbfFile::open(const std::string &path, bool readOnly, std::string *error)
+bool DbfFile::open(const std::string &path, bool readOnly, std::string *error, File::Lock lock)
 {
     m_readOnly = readOnly;
     if (!m_file.open(path, readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite)) {
         *error = "cannot open table " + path + ": " + fs::lastErrorText();
+        return false;
+    }
+    // The header is read under the lock: a program writing the table holds it exclusively,
+    // and between its writes of the records and of the count the two need not agree.
+    if (lock != File::Lock::None && !m_file.lock(lock)) {
+        *error = "table " + path + " is in use by another program";
+        m_file.close();
+        errno = EWOULDBLOCK;
         return false;
     }
     auto fail = [&](const std::string &why) {

@@ -47,8 +47,11 @@ public:
 
     ~DbfFile();
 
-    // Opens and checks the header and the field descriptors.
-    bool open(const std::string &path, bool readOnly, std::string *error);
+    // Opens and checks the header and the field descriptors. With a lock asked for, it is
+    // taken before the header is read; when another program holds a conflicting one, false
+    // with errno EWOULDBLOCK.
+    bool open(const std::string &path, bool readOnly, std::string *error,
+              File::Lock lock = File::Lock::None);
     // Writes an empty table with these fields (names are upper-cased).
     static bool create(const std::string &path, const std::vector<FieldInfo> &fields,
                        std::string *error);

@@ -17,6 +17,25 @@
 
 namespace xbase {
 
+namespace fileops {
+namespace {
+Watcher g_watcher = nullptr;
+void *g_context = nullptr;
+} // namespace
+
+void setWatcher(Watcher watcher, void *context)
+{
+    g_watcher = watcher;
+    g_context = context;
+}
+
+bool watched() { return g_watcher != nullptr; }
+
+bool pass(const Call &call) { return !g_watcher || g_watcher(call, g_context); }
+} // namespace fileops
+
+using fileops::Op;
+
 File::~File() { close(); }
 
 File::File(File &&other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
@@ -44,6 +63,7 @@ bool File::open(const std::string &path, Mode mode)
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
+    if (mode == Mode::Create && !fileops::pass({Op::Create, path, nullptr, -1, 0, 0})) return false;
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0644);
@@ -119,6 +139,7 @@ bool File::readAt(uint64_t offset, void *buf, size_t n) const
 
 bool File::writeAt(uint64_t offset, const void *buf, size_t n)
 {
+    if (!fileops::pass({Op::Write, m_path, nullptr, m_fd, offset, n})) return false;
     size_t done = 0;
     auto *p = static_cast<const char *>(buf);
     while (done < n) {
@@ -143,12 +164,23 @@ long long File::size() const
     return st.st_size;
 }
 
-bool File::truncate(uint64_t size) { return ::ftruncate(m_fd, off_t(size)) == 0; }
+bool File::truncate(uint64_t size)
+{
+    return fileops::pass({Op::Truncate, m_path, nullptr, m_fd, size, 0}) &&
+           ::ftruncate(m_fd, off_t(size)) == 0;
+}
 
-bool File::sync() { return ::fdatasync(m_fd) == 0; }
+bool File::sync()
+{
+    return fileops::pass({Op::Sync, m_path, nullptr, m_fd, 0, 0}) && ::fdatasync(m_fd) == 0;
+}
 
 BackgroundSync::BackgroundSync(std::string path) : m_path(std::move(path))
 {
+    if (fileops::watched()) {
+        run();
+        return;
+    }
     try {
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error &) {
@@ -203,7 +235,24 @@ bool exists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool remove(const std::string &path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool remove(const std::string &path)
+{
+    if (!exists(path)) return true;
+    if (!fileops::pass({Op::Remove, path, nullptr, -1, 0, 0})) return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool syncDir(const std::string &dir)
+{
+    if (!fileops::pass({Op::SyncDir, dir, nullptr, -1, 0, 0})) return false;
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    // Some file systems cannot sync a directory (EINVAL); their entries are as durable as
+    // they get.
+    const bool ok = ::fsync(dfd) == 0 || errno == EINVAL;
+    ::close(dfd);
+    return ok;
+}
 
 std::string dirName(const std::string &path)
 {
@@ -221,14 +270,10 @@ std::string baseName(const std::string &path)
 
 bool replace(const std::string &from, const std::string &to)
 {
+    if (!fileops::pass({Op::Rename, from, &to, -1, 0, 0})) return false;
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // Make the new directory entry durable as well as the file's contents.
-    int dfd = ::open(dirName(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return syncDir(dirName(to));
 }
 
 std::string findNoCase(const std::string &path)

@@ -80,6 +80,8 @@ private:
 
 namespace fs {
 bool exists(const std::string &path);
+// Makes the directory's entries (creations, renames, removals) durable.
+bool syncDir(const std::string &dir);
 bool remove(const std::string &path);
 // Atomically replaces `to` by `from` and makes the rename durable.
 bool replace(const std::string &from, const std::string &to);
@@ -91,5 +93,29 @@ std::string baseName(const std::string &path);
 std::string findNoCase(const std::string &path);
 std::string lastErrorText();
 } // namespace fs
+
+// Every call that changes a file (creating, writing, truncating, syncing, renaming, removing
+// it, syncing its directory) passes here first. The program installs nothing; the
+// fault-injection tests install a watcher that counts the calls, stops the process before a
+// chosen one, or makes one fail.
+namespace fileops {
+enum class Op { Create, Write, Truncate, Sync, Rename, Remove, SyncDir };
+struct Call
+{
+    Op op;
+    const std::string &path;  // the file (for Rename the old name, for SyncDir the directory)
+    const std::string *to;    // the new name of a Rename; nullptr otherwise
+    int fd;                   // the open descriptor of Write, Truncate and Sync; -1 otherwise
+    uint64_t offset;          // Write: where; Truncate: the new size
+    size_t length;            // Write: how many bytes
+};
+// Returns false to make the call fail, with errno set to the failure wanted.
+using Watcher = bool (*)(const Call &call, void *context);
+void setWatcher(Watcher watcher, void *context);
+// True while a watcher is installed; background syncs then run in the caller's thread, so
+// the order of the calls is the same on every run.
+bool watched();
+bool pass(const Call &call);
+} // namespace fileops
 
 } // namespace xbase

@@ -52,20 +52,28 @@ bool readGroupFile(const std::string &path, std::vector<std::string> *tags, std:
     return true;
 }
 
-bool writeGroupFile(const std::string &path, const std::vector<std::string> &tags,
-                    std::string *error)
+bool writeGroupFileAt(const std::string &path, const std::vector<std::string> &tags,
+                      std::string *error)
 {
     std::string text;
     for (const auto &t : tags) text += t + "\r\n";
-    const std::string tmp = path + ".tmp";
     File f;
-    if (!f.open(tmp, File::Mode::Create) || !f.writeAt(0, text.data(), text.size()) ||
+    if (!f.open(path, File::Mode::Create) || !f.writeAt(0, text.data(), text.size()) ||
         !f.sync()) {
-        *error = "cannot write group file " + tmp + ": " + fs::lastErrorText();
+        *error = "cannot write group file " + path + ": " + fs::lastErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool writeGroupFile(const std::string &path, const std::vector<std::string> &tags,
+                    std::string *error)
+{
+    const std::string tmp = path + ".tmp";
+    if (!writeGroupFileAt(tmp, tags, error)) {
         fs::remove(tmp);
         return false;
     }
-    f.close();
     if (!fs::replace(tmp, path)) {
         *error = "cannot rename " + tmp + " to " + path + ": " + fs::lastErrorText();
         fs::remove(tmp);

@@ -10,6 +10,9 @@
 namespace xbase {
 
 bool readGroupFile(const std::string &path, std::vector<std::string> *tags, std::string *error);
+// Writes and syncs the file at `path` itself.
+bool writeGroupFileAt(const std::string &path, const std::vector<std::string> &tags,
+                      std::string *error);
 // Writes through a temporary file renamed into place.
 bool writeGroupFile(const std::string &path, const std::vector<std::string> &tags,
                     std::string *error);

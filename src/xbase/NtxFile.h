@@ -96,6 +96,13 @@ public:
     // must be rebuilt from its table. With *sync set (the engine's syncOnFlush), the mark is
     // on the disk before the first page, and the pages are before the mark is cleared.
     bool interrupted() const { return m_interrupted; }
+    // Puts the mark on now, before the change's first page is written: the table's writer
+    // calls it for every tag a record change will touch before it writes the record, so a
+    // stop after the record and before the tag's pages leaves the tag marked.
+    bool beginChange(std::string *error)
+    {
+        return m_readOnly || m_markOnDisk || writeMark(true, error);
+    }
     void followSyncSetting(const bool *sync) { m_syncMarks = sync; }
 
     // Changes. The entry (key, recno) is added, or removed; removing an entry that is not

@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "Engine.h"
+#include "FileSetChange.h"
 #include "GroupFile.h"
 #include "IndexBuilder.h"
 #include "NumericText.h"
@@ -27,31 +28,31 @@ std::string withExtension(const std::string &base, const char *ext)
     return fs::findNoCase(base + ext);
 }
 
-// Pack and memo compaction write every new file under a ".tmp" name first; renaming the new
-// .dbf is the commit point, after which the new .dbt and .ntx files are renamed too. If the
-// program stopped in between, finish the job; if it stopped before the .dbf was renamed,
-// forget it. Index creation builds under ".new" names and renames only whole, synced files;
-// a ".new" tag file found here is from a build cut short and is deleted. Runs with the
-// table's lock held, so no other program is in the middle of either.
-void recoverInterruptedRewrite(const std::string &base, const std::string &dbfPath)
+// Files an earlier version of the program left when it was stopped during a rewrite (it kept
+// no journal; see FileSetChange for today's protocol). A ".new" tag file is from an index
+// build cut short and is removed. With NAME.dbf.tmp still there, the rewrite had not
+// committed and every ".tmp" goes. Without it, the tags' ".tmp" files (written and synced
+// before that version's commit) are renamed into place; a NAME.dbt.tmp is left alone, since
+// that version could leave one both before and after its commit, and cannot be told apart.
+void recoverEarlierRewrite(const std::string &base, const std::string &dbfPath)
 {
     const bool rollBack = fs::exists(dbfPath + ".tmp");
     if (rollBack) fs::remove(dbfPath + ".tmp");
-    std::vector<std::string> others;
-    const std::string dbt = withExtension(base, ".dbt");
-    others.push_back(dbt.empty() ? base + ".dbt" : dbt);
-    const std::string cgp = withExtension(base, ".cgp");
     std::vector<std::string> tags;
+    const std::string cgp = withExtension(base, ".cgp");
+    std::vector<std::string> names;
     std::string ignored;
-    if (!cgp.empty() && readGroupFile(cgp, &tags, &ignored)) {
-        for (const std::string &t : tags) {
+    if (!cgp.empty() && readGroupFile(cgp, &names, &ignored)) {
+        for (const std::string &t : names) {
             std::string file = fs::dirName(cgp) + "/" + t;
             if (t.rfind('.') == std::string::npos) file += ".ntx";
             const std::string found = fs::findNoCase(file);
-            others.push_back(found.empty() ? file : found);
+            tags.push_back(found.empty() ? file : found);
         }
     }
-    for (const std::string &path : others) {
+    const std::string dbt = withExtension(base, ".dbt");
+    if (rollBack) fs::remove((dbt.empty() ? base + ".dbt" : dbt) + ".tmp");
+    for (const std::string &path : tags) {
         const std::string tmp = path + ".tmp";
         if (fs::exists(path + kIndexBuildSuffix)) fs::remove(path + kIndexBuildSuffix);
         if (!fs::exists(tmp)) continue;
@@ -73,25 +74,23 @@ bool Table::open(const std::string &name)
     m_basePath = dbfPath.substr(0, dbfPath.size() - 4);
 
     std::string err;
-    if (!m_dbf.open(dbfPath, false, &err)) {
-        if (errno != EACCES && errno != EROFS) {
-            error(err.find("cannot open") == 0 ? e4open : e4data, err);
-            return false;
-        }
-        if (!m_dbf.open(dbfPath, true, &err)) {
-            error(e4open, err);
-            return false;
-        }
-        m_readOnly = true;
-    }
     const bool exclusive = m_engine.accessMode == 1;
-    if (!m_dbf.file().lock(exclusive ? File::Lock::Exclusive : File::Lock::Shared)) {
-        error(e4lock, "table " + dbfPath + " is in use by another program");
+    const File::Lock lock = exclusive ? File::Lock::Exclusive : File::Lock::Shared;
+    if (!m_dbf.open(dbfPath, false, &err, lock)) {
+        if (errno == EACCES || errno == EROFS) {
+            if (m_dbf.open(dbfPath, true, &err, lock)) m_readOnly = true;
+        }
+        if (!m_readOnly) {
+            error(errno == EWOULDBLOCK ? e4lock : err.find("cannot open") == 0 ? e4open : e4data,
+                  err);
+            return false;
+        }
+    }
+    m_exclusive = exclusive;
+    if (!m_readOnly && !recoverChange(dbfPath)) {
         m_dbf.close(&err);
         return false;
     }
-    m_exclusive = exclusive;
-    if (!m_readOnly) recoverInterruptedRewrite(m_basePath, dbfPath);
     if (m_dbf.hasMemoFields()) {
         const std::string dbtPath = withExtension(m_basePath, ".dbt");
         m_memo = std::make_unique<MemoFile>();
@@ -116,6 +115,38 @@ bool Table::open(const std::string &name)
     }
     m_recno = 0;
     m_loaded = false;
+    return true;
+}
+
+bool Table::recoverChange(const std::string &dbfPath)
+{
+    if (FileSetChange::pending(m_basePath)) {
+        // Another program with the table open would have put it right when it opened it;
+        // only a program that has the table to itself may move its files.
+        std::string err;
+        if (!holdAlone()) {
+            error(e4lock, "table " + dbfPath +
+                              " was being changed when a program stopped; it can be put right "
+                              "only when no other program has it open");
+            return false;
+        }
+        const bool ok = FileSetChange::recover(m_basePath, &err);
+        if (m_engine.accessMode != 1) {
+            m_dbf.file().lock(File::Lock::Shared);
+            m_exclusive = false;
+        }
+        if (!ok) {
+            error(e4open, err);
+            return false;
+        }
+        // The table itself may have been replaced: read its header again.
+        const File::Lock lock = m_exclusive ? File::Lock::Exclusive : File::Lock::Shared;
+        if (!m_dbf.close(&err) || !m_dbf.open(dbfPath, false, &err, lock)) {
+            error(errno == EWOULDBLOCK ? e4lock : e4open, err);
+            return false;
+        }
+    }
+    recoverEarlierRewrite(m_basePath, dbfPath);
     return true;
 }
 

@@ -75,6 +75,7 @@ public:
     const std::string &name() const { return m_name; }
     const std::string &basePath() const { return m_basePath; }
     DbfFile &dbf() { return m_dbf; }
+    MemoFile *memo() { return m_memo.get(); }  // nullptr for a table without memo fields
 
     // Orders
     Tag *tag(const std::string &name);  // case-insensitive; nullptr with an error
@@ -141,6 +142,8 @@ private:
         return (recno >= 1 && long(recno) <= recCount()) || badIndexRecno(recno);
     }
     bool badIndexRecno(uint32_t recno);
+    // Completes or undoes a change of several files that a stop interrupted (FileSetChange).
+    bool recoverChange(const std::string &dbfPath);
     bool openTags(std::string *error);
     bool openTag(const std::string &tagName, const std::string &ntxPath, std::string *error);
     // A tag whose file was being changed when a program stopped may be torn; the table holds
@@ -176,6 +179,9 @@ private:
     bool m_changed = false;
     bool m_appendPending = false;
     unsigned long long m_recordReads = 0;
+    std::vector<std::string> m_newKeys;  // per tag, while a record is written
+    std::vector<std::string> m_oldKeys;
+    std::vector<bool> m_keyChanged;      // per tag, while a record is written
     std::vector<std::optional<std::string>> m_memoPending;  // per field
     std::vector<std::optional<std::string>> m_memoCache;    // per field
     bool m_memoCached = false;  // some field of m_memoCache holds a text

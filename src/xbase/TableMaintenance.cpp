@@ -1,8 +1,10 @@
-// Whole-table work: pack, zap, memo compaction and index creation. Each writes its result
-// beside the old file and renames it into place, so a crash leaves either the old or the new
-// file, never a mixture.
+// Whole-table work: pack, zap, memo compaction and index creation. Each names the files it
+// replaces in a journal, writes their new contents beside them, commits, and only then
+// renames them into place (FileSetChange), so a stop leaves either every old file or every
+// new one, never a mixture.
 
 #include "Engine.h"
+#include "FileSetChange.h"
 #include "GroupFile.h"
 #include "IndexBuilder.h"
 #include "NumericText.h"
@@ -101,8 +103,14 @@ template <class Keep> int Table::rewrite(Keep keep)
     if (rc < 0) return rc;
     if (!writable()) return m_engine.errorCode();
     const std::string path = m_dbf.path();
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = FileSetChange::newName(path);
     std::string err;
+    std::vector<std::string> tagPaths;
+    for (auto &t : m_tags) tagPaths.push_back(t->m_file->path());
+    std::vector<std::string> targets{path};
+    targets.insert(targets.end(), tagPaths.begin(), tagPaths.end());
+    FileSetChange change(m_basePath);
+    if (!change.begin(targets, &err)) return error(e4write, err);
     Syncs syncs;
     if (m_engine.syncOnFlush) {
         syncs.push_back(std::make_unique<BackgroundSync>(path));
@@ -125,17 +133,15 @@ template <class Keep> int Table::rewrite(Keep keep)
                   &err) &&
               err.empty() && out.finish(&err);
     // The open tags are built from the new table before anything is renamed. The disk takes
-    // each finished file while the next is built; all must be on it before the first rename.
-    std::vector<std::string> tagPaths;
+    // each finished file while the next is built; all must be on it before the commit.
     if (ok) {
         syncs.push_back(std::make_unique<BackgroundSync>(tmp));
         DbfFile fresh;
         ok = fresh.open(tmp, true, &err);
         for (size_t i = 0; ok && i < m_tags.size(); ++i) {
-            tagPaths.push_back(m_tags[i]->m_file->path());
-            ok = buildIndex(fresh, m_tags[i]->m_expr, tagPaths.back() + ".tmp",
-                            m_tags[i]->m_name, &err);
-            if (ok) syncs.push_back(std::make_unique<BackgroundSync>(tagPaths.back() + ".tmp"));
+            const std::string tagTmp = FileSetChange::newName(tagPaths[i]);
+            ok = buildIndex(fresh, m_tags[i]->m_expr, tagTmp, m_tags[i]->m_name, &err);
+            if (ok) syncs.push_back(std::make_unique<BackgroundSync>(tagTmp));
         }
         fresh.close(&err);
     }
@@ -144,25 +150,19 @@ template <class Keep> int Table::rewrite(Keep keep)
         ok = false;
         err = syncError;
     }
+    if (ok) ok = change.commit(&err);
     if (!ok) {
-        out.abandon();
-        for (const auto &p : tagPaths) fs::remove(p + ".tmp");
+        change.abandon();
         return error(e4write, err);
     }
     for (auto &t : m_tags) t->m_file->close(&err);
-    // Commit point: the new table. Opening a table finishes what a crash interrupts after it.
-    if (!fs::replace(tmp, path)) {
-        fs::remove(tmp);
-        for (const auto &p : tagPaths) fs::remove(p + ".tmp");
-        return error(e4write, "cannot rename " + tmp + ": " + fs::lastErrorText());
-    }
-    for (const auto &p : tagPaths)
-        if (!fs::replace(p + ".tmp", p))
-            return error(e4write, "cannot rename " + p + ".tmp: " + fs::lastErrorText());
     m_dbf.close(&err);
-    if (!m_dbf.open(path, false, &err)) return error(e4open, err);
-    if (!m_dbf.file().lock(File::Lock::Exclusive))
-        return error(e4lock, "table " + path + " was taken by another program during a pack");
+    if (!change.install(&err)) return error(e4write, err);
+    if (!m_dbf.open(path, false, &err, File::Lock::Exclusive))
+        return error(errno == EWOULDBLOCK ? e4lock : e4open,
+                     errno == EWOULDBLOCK
+                         ? "table " + path + " was taken by another program during a pack"
+                         : err);
     m_exclusive = true;
     for (size_t i = 0; i < m_tags.size(); ++i)
         if (!m_tags[i]->m_file->open(tagPaths[i], false, &err)) return error(e4index, err);
@@ -197,12 +197,16 @@ int Table::memoCompress()
     if (!writable()) return m_engine.errorCode();
     const std::string dbfPath = m_dbf.path();
     const std::string dbtPath = m_memo->path();
-    const std::string dbfTmp = dbfPath + ".tmp";
-    const std::string dbtTmp = dbtPath + ".tmp";
+    const std::string dbfTmp = FileSetChange::newName(dbfPath);
+    const std::string dbtTmp = FileSetChange::newName(dbtPath);
     std::string err;
+    FileSetChange change(m_basePath);
+    if (!change.begin({dbfPath, dbtPath}, &err)) return error(e4write, err);
     MemoFile fresh;
-    if (!MemoFile::create(dbtTmp, &err) || !fresh.open(dbtTmp, false, &err))
+    if (!MemoFile::create(dbtTmp, &err) || !fresh.open(dbtTmp, false, &err)) {
+        change.abandon();
         return error(e4create, err);
+    }
     std::vector<int> memoFields;
     for (size_t i = 0; i < m_dbf.fields().size(); ++i)
         if (m_dbf.fields()[i].type == 'M') memoFields.push_back(int(i));
@@ -229,27 +233,25 @@ int Table::memoCompress()
                       return out.add(copy.data(), &err);
                   },
                   &err) &&
-              err.empty() && fresh.sync() && out.finish(&err) &&
-              BackgroundSync(dbfTmp).wait(&err);
+              err.empty() && out.finish(&err);
+    if (ok && !fresh.sync()) {
+        ok = false;
+        err = "cannot write " + dbtTmp + " to the disk: " + fs::lastErrorText();
+    }
+    if (ok) ok = BackgroundSync(dbfTmp).wait(&err);
     fresh.close();
+    if (ok) ok = change.commit(&err);
     if (!ok) {
-        out.abandon();
-        fs::remove(dbtTmp);
+        change.abandon();
         return error(err.find("memo") != std::string::npos ? e4memo : e4write, err);
     }
-    // The table's rename is the commit point; opening a table finishes an interrupted one.
-    if (!fs::replace(dbfTmp, dbfPath)) {
-        fs::remove(dbfTmp);
-        fs::remove(dbtTmp);
-        return error(e4write, "cannot rename " + dbfTmp + ": " + fs::lastErrorText());
-    }
-    if (!fs::replace(dbtTmp, dbtPath))
-        return error(e4write, "cannot rename " + dbtTmp + ": " + fs::lastErrorText());
     m_dbf.close(&err);
     m_memo->close();
-    if (!m_dbf.open(dbfPath, false, &err)) return error(e4open, err);
-    if (!m_dbf.file().lock(File::Lock::Exclusive))
-        return error(e4lock, "table " + dbfPath + " was taken by another program");
+    if (!change.install(&err)) return error(e4write, err);
+    if (!m_dbf.open(dbfPath, false, &err, File::Lock::Exclusive))
+        return error(errno == EWOULDBLOCK ? e4lock : e4open,
+                     errno == EWOULDBLOCK ? "table " + dbfPath + " was taken by another program"
+                                          : err);
     m_exclusive = true;
     if (!m_memo->open(dbtPath, false, &err)) return error(e4memo, err);
     m_recno = 0;
@@ -324,38 +326,34 @@ int Table::createIndex(const std::string &group, const std::vector<TagSpec> &def
         }
     }
     m_engine.pageCache().trim();
-    // Every tag is built under a name of its own, ".new" (not ".tmp": opening a table renames
-    // a ".tmp" tag into place, as a pack leaves it, and a build cut short must never be); the
-    // disk takes each finished file while the next is built. Only when all are built and on
-    // the disk is any renamed into place.
+    // The tags and the group file are built under their ".tmp" names, named first in the
+    // change's journal; the disk takes each finished file while the next is built. Only when
+    // all are built and on the disk does the change commit and any file take its place.
+    const std::string cgpPath = cgpExisting.empty() ? cgpWanted : cgpExisting;
+    std::vector<std::string> targets = paths;
+    targets.push_back(cgpPath);
+    FileSetChange change(m_basePath);
+    if (!change.begin(targets, &err)) return error(e4create, err);
     std::vector<std::string> names;
     Syncs syncs;
-    auto removeTemporaries = [&]() {
-        syncs.clear();  // waits for every sync still running
-        for (const std::string &p : paths) fs::remove(p + kIndexBuildSuffix);
-    };
     for (size_t i = 0; i < definitions.size(); ++i) {
-        const std::string tmp = paths[i] + kIndexBuildSuffix;
+        const std::string tmp = FileSetChange::newName(paths[i]);
         if (!buildIndex(m_dbf, exprs[i], tmp, definitions[i].name, &err)) {
-            removeTemporaries();
+            syncs.clear();  // waits for every sync still running
+            change.abandon();
             return error(e4create, err);
         }
         syncs.push_back(std::make_unique<BackgroundSync>(tmp));
         names.push_back(definitions[i].name);
     }
-    if (!waitForAll(syncs, &err)) {
-        removeTemporaries();
+    bool ok = waitForAll(syncs, &err) &&
+              writeGroupFileAt(FileSetChange::newName(cgpPath), names, &err) &&
+              change.commit(&err);
+    if (!ok) {
+        change.abandon();
         return error(e4create, err);
     }
-    for (size_t i = 0; i < definitions.size(); ++i) {
-        const std::string tmp = paths[i] + kIndexBuildSuffix;
-        if (!fs::replace(tmp, paths[i])) {
-            removeTemporaries();
-            return error(e4create, "cannot rename " + tmp + ": " + fs::lastErrorText());
-        }
-    }
-    if (!writeGroupFile(cgpExisting.empty() ? cgpWanted : cgpExisting, names, &err))
-        return error(e4create, err);
+    if (!change.install(&err)) return error(e4create, err);
     for (size_t i = 0; i < definitions.size(); ++i)
         if (!openTag(definitions[i].name, paths[i], &err)) return error(e4index, err);
     return 0;

@@ -32,6 +32,19 @@ int Table::writeRecord()
 {
     std::string err;
     const auto &fields = m_dbf.fields();
+    // Every tag whose entries change is marked before anything of the record is written;
+    // the flush that has written all its pages clears the mark (NtxFile), so a stop in
+    // between leaves the tag marked and the next open rebuilds it.
+    m_newKeys.resize(m_tags.size());
+    m_oldKeys.resize(m_tags.size());
+    m_keyChanged.assign(m_tags.size(), false);
+    for (size_t k = 0; k < m_tags.size(); ++k) {
+        Tag &t = *m_tags[k];
+        m_newKeys[k] = t.m_expr.evaluate(m_record.data());
+        if (!m_appendPending) m_oldKeys[k] = t.m_expr.evaluate(m_original.data());
+        m_keyChanged[k] = m_appendPending || m_oldKeys[k] != m_newKeys[k];
+        if (m_keyChanged[k] && !t.m_file->beginChange(&err)) return error(e4index, err);
+    }
     // Memos first, so the record never points at a memo that is not written.
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!m_memoPending[i]) continue;
@@ -47,16 +60,14 @@ int Table::writeRecord()
         m_memoPending[i].reset();
     }
     if (!m_dbf.write(uint32_t(m_recno), m_record.data(), &err)) return error(e4write, err);
-    std::string oldKey, newKey;
-    for (auto &t : m_tags) {
-        newKey = t->m_expr.evaluate(m_record.data());
+    for (size_t k = 0; k < m_tags.size(); ++k) {
+        if (!m_keyChanged[k]) continue;
+        Tag &t = *m_tags[k];
         if (!m_appendPending) {
-            oldKey = t->m_expr.evaluate(m_original.data());
-            if (oldKey == newKey) continue;
-            if (!t->m_file->remove(oldKey.data(), uint32_t(m_recno), &err))
+            if (!t.m_file->remove(m_oldKeys[k].data(), uint32_t(m_recno), &err))
                 return error(e4index, err);
         }
-        if (!t->m_file->insert(newKey.data(), uint32_t(m_recno), &err))
+        if (!t.m_file->insert(m_newKeys[k].data(), uint32_t(m_recno), &err))
             return error(e4index, err);
     }
     m_original = m_record;

@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "Table.h"
+#include "VerifyFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,6 +236,8 @@ VerifyResult verifyTable(Table &table, const VerifyOptions &options)
         ++result.tags;
         TagVerifier(table, *tag, options, result).run();
     }
+    verifyMemos(table, result, result.faults.size() + options.maxFaultsPerTag);
+    verifyGroupFile(table, result, result.faults.size() + options.maxFaultsPerTag);
     return result;
 }
 

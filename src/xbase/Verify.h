@@ -33,6 +33,8 @@ struct VerifyFault
         Duplicate,   // a record has more than one entry
         Missing,     // a record has no entry
         KeyMismatch, // an entry's key is not the key of its record
+        Memo,        // a memo pointer or a memo block chain is unsound
+        Group,       // the group file and the tag files in the folder disagree
     };
     Kind kind = Kind::Structure;
     std::string tag;
@@ -61,6 +63,14 @@ struct VerifyResult
 
 // `table` must be open; its open tags are the ones checked (open it with automatic opening
 // to check its group file's tags). A table without tags verifies clean.
+//
+// Memos are checked too, from the table's records and the memo file's bytes: the header's
+// next free block lies within the file; every record's memo pointer is blank or a number
+// below next free; each memo's blocks lie inside the file and end with 0x1A before the
+// next free block. And, with automatic opening, a tag file in the table's folder that
+// belongs to this table (its key expression reads this table's fields, and no other group
+// file in the folder names it) but that the group file does not name is reported: its tag
+// would no longer be kept up to date.
 VerifyResult verifyTable(Table &table, const VerifyOptions &options = {});
 
 } // namespace xbase

@@ -11,9 +11,11 @@ namespace testsupport {
 class TempDir
 {
 public:
-    TempDir()
+    TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+    // Under `parent` instead, e.g. a memory file system for tests that sync a great deal.
+    explicit TempDir(const std::string &parent)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillory-XXXXXX").string();
+        std::string pattern = (std::filesystem::path(parent) / "quillory-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
