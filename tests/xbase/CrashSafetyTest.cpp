@@ -179,7 +179,9 @@ TEST_F(CrashSafetyTest, KillDuringPackLeavesTheOldOrTheNewTable)
         if (e.is_regular_file()) stdfs::copy_file(e.path(), saved / e.path().filename());
 
     int sawOld = 0, sawNew = 0;
-    for (int delayMs : {0, 1, 2, 4, 8, 12, 16, 24, 32, 48, 64, 96, 128, 200}) {
+    // The last round (-1) lets the pack finish: on a busy machine 200 ms may not reach its
+    // commit.
+    for (int delayMs : {0, 1, 2, 4, 8, 12, 16, 24, 32, 48, 64, 96, 128, 200, -1}) {
         for (auto &e : stdfs::directory_iterator(saved))
             stdfs::copy_file(e.path(), dir.path() / e.path().filename(),
                              stdfs::copy_options::overwrite_existing);
@@ -192,10 +194,13 @@ TEST_F(CrashSafetyTest, KillDuringPackLeavesTheOldOrTheNewTable)
             if (!d || d4pack(d) != 0) _exit(2);
             _exit(0);
         }
-        usleep(useconds_t(delayMs) * 1000);
-        kill(pid, SIGKILL);
+        if (delayMs >= 0) {
+            usleep(useconds_t(delayMs) * 1000);
+            kill(pid, SIGKILL);
+        }
         int status = 0;
         waitpid(pid, &status, 0);
+        if (delayMs < 0) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         std::set<long> seen = checkConsistent();
         ASSERT_TRUE(seen == all || seen == live)
             << "after " << delayMs << " ms: " << seen.size() << " records";
