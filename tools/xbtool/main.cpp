@@ -15,7 +15,7 @@ const char kUsageText[] =
     "usage: xbtool COMMAND ARGUMENTS\n"
     "  info FILE                  header facts of a .dbf, .dbt, .ntx or .cgp file\n"
     "  dump TABLE                 every record in physical order, tab-separated\n"
-    "  verify TABLE               checks every tag of the table's group file\n"
+    "  verify TABLE               checks the tags, the memos and the group file\n"
     "  create TABLE FIELDS        a new empty table, FIELDS like \"NAME:C:20,CUNO:N:6:0,"
     "NOTES:M\"\n"
     "  index TABLE TAGS           builds tags and the group file, TAGS like "
