@@ -19,8 +19,8 @@ namespace xbtool {
 // whose indexes are broken can still be dumped.
 int dumpTable(const std::string &table, std::ostream &out, std::ostream &err);
 
-// Opens the table with its group file and checks its tags, memos and group file (xbase::verifyTable). Prints the
-// faults and a summary line; kFailed when there is any fault.
+// Opens the table with its group file and checks its tags, memos and group file
+// (xbase::verifyTable). Prints the faults and a summary line; kFailed when there is any fault.
 int verifyTableFiles(const std::string &table, std::ostream &out, std::ostream &err);
 
 // `fields` is "NAME:TYPE[:LENGTH[:DECIMALS]],..."; C needs a length, N a length and
