@@ -201,8 +201,12 @@ int Table::memoCompress()
     const std::string dbtTmp = dbtPath + ".tmp";
     std::string err;
     MemoFile fresh;
-    if (!MemoFile::create(dbtTmp, &err) || !fresh.open(dbtTmp, false, &err))
+    if (!MemoFile::create(dbtTmp, &err) || !fresh.open(dbtTmp, false, &err)) {
+        // A memo file left half-written here would be taken for a finished rewrite when the
+        // table is opened next, and replace the table's memos.
+        fs::remove(dbtTmp);
         return error(e4create, err);
+    }
     std::vector<int> memoFields;
     for (size_t i = 0; i < m_dbf.fields().size(); ++i)
         if (m_dbf.fields()[i].type == 'M') memoFields.push_back(int(i));
