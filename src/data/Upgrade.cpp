@@ -151,6 +151,20 @@ bool copyOldFile(const DataStore &store, const QString &directory, const char *n
     return CopyFileSafely(from, to).error == 0;
 }
 
+// The tag and group files of a table, found without regard to case; false when one that is
+// there cannot be removed.
+bool removeIndexFiles(const DataStore &store, TableId id)
+{
+    for (const RebuildStep &step : rebuildSteps()) {
+        if (step.table != id) continue;
+        for (const char *name : step.testedFiles) {
+            const QString found = findFile(store.directory(), name);
+            if (!found.isEmpty() && !QFile::remove(found)) return false;
+        }
+    }
+    return true;
+}
+
 void storeBuffer(DataStore &store, TableId id)
 {
     switch (id) {
@@ -180,7 +194,11 @@ bool convertTable(UpgradeRun &run, const QString &directory, const Conversion &c
             if (!f || code4errorCode(c, 0) < 0) return true;
             fields.push_back(f);
         }
-        if (!store.open(conv.table)) return true;
+        // The table is filled without its indexes, which are rebuilt at the end. Their files
+        // go first: a program stopped before the rebuild finds them missing at its next start
+        // and rebuilds them, instead of using tags that describe the records of before.
+        if (!removeIndexFiles(store, conv.table)) return true;
+        if (!store.open(conv.table, false)) return true;
         DATA4 *d = store.data(conv.table);
         if (d4zap(d, 1, d4recCountDo(d)) < 0) return true;
         if (tableDef(conv.table).hasMemo() && conv.compactMemo && d4memoCompress(d) < 0) return true;

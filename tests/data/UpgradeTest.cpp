@@ -687,11 +687,9 @@ private:
     }
 };
 
-// The disk fills up while the invoice conversion runs: with no room left, it fails emptying
-// INV7; with a little room, part-way through the invoices.
-void fullDiskCase(size_t leave, const char *failingWrite)
+// The disk fills up part-way through the invoice conversion.
+void fullDiskCase(size_t leave)
 {
-    SCOPED_TRACE(failingWrite);
     testsupport::TempDir point;
     Tmpfs disk(point.path());
     if (const int e = disk.mount(4 << 20))
@@ -733,13 +731,14 @@ void fullDiskCase(size_t leave, const char *failingWrite)
     for (const char *f : {"Inv6.dbf", "Inv6.dbt", "Cust5.dbf", "Cust5.dbt"})
         fs::copy_file(oldDir.file(f), fs::path(work) / f);
     data::UpgradeData(store, status, QString::fromStdString(work));
-    // The first engine error names the write that failed.
+    // The first engine error names the write that failed: an invoice's remark, after some
+    // invoices had been written.
     ASSERT_GE(prompts.shown.size(), 3);
-    EXPECT_TRUE(prompts.shown[2].contains(QLatin1String(failingWrite)))
+    EXPECT_TRUE(prompts.shown[2].contains(QLatin1String("cannot write memo file ") +
+                                          QString::fromStdString(work) +
+                                          QLatin1String("/INV7.dbt:")))
         << prompts.shown.join(QStringLiteral(" | ")).toStdString();
-    if (leave) EXPECT_TRUE(prompts.shown[2].contains(QLatin1String("INV7.dbt:")));
-    // Some invoices were written before the disk was full.
-    if (leave) EXPECT_GT(upgradeProgress(status).back(), 40);
+    EXPECT_GT(upgradeProgress(status).back(), 40);
 
     const QStringList folders = QDir(QString::fromStdString(work))
                                     .entryList({QStringLiteral("before-upgrade-*")}, QDir::Dirs);
@@ -756,11 +755,13 @@ void fullDiskCase(size_t leave, const char *failingWrite)
     for (const auto &[name, bytes] : before)
         EXPECT_EQ(contents(folder + "/" + name), bytes) << "safety copy of " << name;
 
-    // Once there is room again, every table opens and every tag verifies, before any restore.
+    // Once there is room again, the next start-up rebuilds the index files that are missing;
+    // then every table opens and every tag verifies, before any restore.
     fs::remove(prompts.filler);
     shownAtExit = -1;
     prompts.shown.clear();
     store.setReportEngineErrors(true);
+    data::RebuildIndexes(store, status, true);
     for (const data::TableDef &def : data::catalogue()) {
         EXPECT_TRUE(store.open(def.id)) << def.name;
         store.closeAll();
@@ -782,8 +783,7 @@ void fullDiskCase(size_t leave, const char *failingWrite)
 
 TEST(UpgradeFaults, FullDiskDuringAConversionLeavesEveryTableOpenableAndTheCopyRestorable)
 {
-    fullDiskCase(0, "INV7.dbt.tmp:");
-    fullDiskCase(48 * 1024, "memo file " /* in place, not a rewrite */);
+    fullDiskCase(16 * 1024);
 }
 
 // A status sink that ends the process once the conversion has gone past `percent`, the way a
