@@ -141,10 +141,19 @@ bool setComplete(const FileSet &set, const QString &directory)
     return true;
 }
 
+bool removeIndexFiles(const DataStore &store, TableId id);
+
 bool copyOldFile(const DataStore &store, const QString &directory, const char *name)
 {
     const QString from = findFile(directory, name);
     if (from.isEmpty()) return false;
+    // A table replaced by its old copy loses its index files first, for the reason the
+    // conversions do (see convertTable).
+    for (const TableDef &def : catalogue())
+        if (QString::fromLatin1(def.name).append(QStringLiteral(".dbf"))
+                    .compare(QLatin1String(name), Qt::CaseInsensitive) == 0 &&
+            !removeIndexFiles(store, def.id))
+            return false;
     // A current table of the same name under another spelling is the one replaced.
     QString to = findFile(store.directory(), name);
     if (to.isEmpty()) to = inDirectory(store.directory(), name);

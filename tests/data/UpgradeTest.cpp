@@ -10,7 +10,9 @@
 #include "core/Status.h"
 #include "data/FileMaintenance.h"
 #include "data/Upgrade.h"
+#include "xbase/DbfFile.h"
 #include "xbase/File.h"
+#include "xbase/MemoFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -786,6 +788,52 @@ TEST(UpgradeFaults, FullDiskDuringAConversionLeavesEveryTableOpenableAndTheCopyR
     fullDiskCase(16 * 1024);
 }
 
+// Each conversion compacts the emptied table's memo file; on a full disk the new memo file
+// cannot even be started, and what was left of it must not replace the table's memos when the
+// table is opened next.
+TEST(UpgradeFaults, MemoCompactionThatCannotStartOnAFullDiskKeepsTheMemos)
+{
+    testsupport::TempDir point;
+    Tmpfs disk(point.path());
+    if (const int e = disk.mount(1 << 20))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(e);
+    const std::string base = point.path() + "/NOTES";
+    std::string error;
+    ASSERT_TRUE(xbase::DbfFile::create(base + ".dbf", {{"N", 'N', 4, 0}, {"TEXT", 'M', 10, 0}},
+                                       &error)) << error;
+    ASSERT_TRUE(xbase::MemoFile::create(base + ".dbt", &error)) << error;
+    CODE4 *c = code4initP();
+    c->exitHook = [] {};
+    code4autoOpen(c, 0);
+    DATA4 *d = d4open(c, base.c_str());
+    ASSERT_NE(d, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_EQ(d4appendBlank(d), 0);
+        f4assignInt(d4field(d, "N"), i);
+        f4memoAssign(d4field(d, "TEXT"), ("memo " + std::to_string(i)).c_str());
+    }
+    ASSERT_EQ(d4close(d), 0);
+    {
+        std::ofstream out(point.path() + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), block.size()) && out.flush()) {
+        }
+    }
+    d = d4open(c, base.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_LT(d4memoCompress(d), 0);
+    d4close(d);
+    code4errorCode(c, 0);
+    fs::remove(point.path() + "/filler");
+    d = d4open(c, base.c_str());
+    ASSERT_NE(d, nullptr) << code4errorText(c);
+    int i = 0;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
+        EXPECT_EQ(std::string(f4memoStr(d4field(d, "TEXT"))), "memo " + std::to_string(++i));
+    EXPECT_EQ(i, 5);
+    code4initUndoP(c);
+}
+
 // A status sink that ends the process once the conversion has gone past `percent`, the way a
 // power cut or a kill would: nothing after it runs.
 class StopAt final : public core::StatusSink
@@ -836,6 +884,10 @@ TEST_F(UpgradeTest, StopInTheMiddleIsReportedAtTheNextStartWithTheSafetyCopy)
                                  "that folder."));
     EXPECT_FALSE(markerExists());
     EXPECT_FALSE(data::ReportUnfinishedUpgrade(*store));
+    // The table being converted was left without index files, so the start-up rebuild makes
+    // them from what it holds instead of keeping tags of the records of before.
+    data::RebuildIndexes(*store, status, true);
+    expectTagsVerify();
     EXPECT_TRUE(data::Restore(*store, status, folder));
     EXPECT_TRUE(holdsCurrentRecords());
 }
