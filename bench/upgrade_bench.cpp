@@ -46,8 +46,10 @@ int main(int argc, char **argv)
 {
     std::string old, dir;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--old")) old = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--data")) dir = argv[i + 1];
+        if (!std::strcmp(argv[i], "--old"))
+            old = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--data"))
+            dir = argv[i + 1];
     }
     if (old.empty() || dir.empty()) {
         std::fprintf(stderr, "usage: upgrade_bench --old DIR --data DIR\n");
@@ -72,6 +74,7 @@ int main(int argc, char **argv)
                     seconds(status.marks[i].at,
                             i + 1 < status.marks.size() ? status.marks[i + 1].at : end));
     std::printf("total %.2f\n", seconds(start, end));
-    for (const QString &s : prompts.shown()) std::printf("shown: %s\n", qPrintable(s));
+    for (const QString &s : prompts.shown())
+        std::printf("shown: %s\n", qPrintable(s));
     return exited ? 1 : 0;
 }

@@ -21,8 +21,14 @@ namespace data {
 
 namespace {
 
-std::string local(const QString &path) { return QFile::encodeName(path).toStdString(); }
-QString fromLocal(const std::string &path) { return QFile::decodeName(path.c_str()); }
+std::string local(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+QString fromLocal(const std::string &path)
+{
+    return QFile::decodeName(path.c_str());
+}
 
 QString inDirectory(const QString &directory, const char *name)
 {
@@ -107,12 +113,13 @@ bool takeSafetyCopy(UpgradeRun &run)
     bool ok = QDir().mkdir(folder);
     for (const QString &file : currentTableFiles(store)) {
         if (!ok) break;
-        ok = CopyFileSafely(file, folder + QLatin1Char('/') + QFileInfo(file).fileName()).error == 0;
+        ok =
+            CopyFileSafely(file, folder + QLatin1Char('/') + QFileInfo(file).fileName()).error == 0;
     }
     if (ok) {
         QSaveFile marker(markerPath(store));
-        ok = marker.open(QIODevice::WriteOnly) && marker.write(QFile::encodeName(folder) + '\n') > 0 &&
-             marker.commit();
+        ok = marker.open(QIODevice::WriteOnly) &&
+             marker.write(QFile::encodeName(folder) + '\n') > 0 && marker.commit();
     }
     core::ShowStatus(run.status, QString());
     if (!ok) {
@@ -128,7 +135,10 @@ bool takeSafetyCopy(UpgradeRun &run)
     return true;
 }
 
-void removeMarker(const DataStore &store) { QFile::remove(markerPath(store)); }
+void removeMarker(const DataStore &store)
+{
+    QFile::remove(markerPath(store));
+}
 
 // The set's files: the required ones, and the copied ones (a table copied without its memo
 // file could not be opened afterwards, so a missing copy counts as an incomplete set too).
@@ -150,7 +160,8 @@ bool copyOldFile(const DataStore &store, const QString &directory, const char *n
     // A table replaced by its old copy loses its index files first, for the reason the
     // conversions do (see convertTable).
     for (const TableDef &def : catalogue())
-        if (QString::fromLatin1(def.name).append(QStringLiteral(".dbf"))
+        if (QString::fromLatin1(def.name)
+                    .append(QStringLiteral(".dbf"))
                     .compare(QLatin1String(name), Qt::CaseInsensitive) == 0 &&
             !removeIndexFiles(store, def.id))
             return false;
@@ -177,11 +188,20 @@ bool removeIndexFiles(const DataStore &store, TableId id)
 void storeBuffer(DataStore &store, TableId id)
 {
     switch (id) {
-    case TableId::CUST6: store.StoreCUST6(); break;
-    case TableId::INV7: store.StoreINV7(); break;
-    case TableId::ITM5: store.StoreITM5(); break;
-    case TableId::Prod5: store.StoreProd5(); break;
-    default: break;
+    case TableId::CUST6:
+        store.StoreCUST6();
+        break;
+    case TableId::INV7:
+        store.StoreINV7();
+        break;
+    case TableId::ITM5:
+        store.StoreITM5();
+        break;
+    case TableId::Prod5:
+        store.StoreProd5();
+        break;
+    default:
+        break;
     }
 }
 
@@ -210,7 +230,8 @@ bool convertTable(UpgradeRun &run, const QString &directory, const Conversion &c
         if (!store.open(conv.table, false)) return true;
         DATA4 *d = store.data(conv.table);
         if (d4zap(d, 1, d4recCountDo(d)) < 0) return true;
-        if (tableDef(conv.table).hasMemo() && conv.compactMemo && d4memoCompress(d) < 0) return true;
+        if (tableDef(conv.table).hasMemo() && conv.compactMemo && d4memoCompress(d) < 0)
+            return true;
         if (code4errorCode(c, 0) < 0) return true;
 
         // Every record is written without waiting for the disk; the table is synced once at
@@ -226,8 +247,7 @@ bool convertTable(UpgradeRun &run, const QString &directory, const Conversion &c
             storeBuffer(store, conv.table);
             if (code4errorCode(c, 0) < 0) return true;
             if (conv.customerCount) {
-                core::ShowStatus(run.status,
-                                 QStringLiteral("Writing Customer Record %1").arg(i));
+                core::ShowStatus(run.status, QStringLiteral("Writing Customer Record %1").arg(i));
                 progress.forget();
             }
             progress.show(int(conv.progressBase + (long long)conv.progressSpan * i / n));
@@ -391,8 +411,7 @@ bool ReportUnfinishedUpgrade(DataStore &store)
     QFile marker(markerPath(store));
     if (!marker.exists()) return false;
     QString folder;
-    if (marker.open(QIODevice::ReadOnly))
-        folder = QFile::decodeName(marker.readLine().trimmed());
+    if (marker.open(QIODevice::ReadOnly)) folder = QFile::decodeName(marker.readLine().trimmed());
     marker.close();
     store.prompts().information(
         QStringLiteral("An upgrade of data was stopped before it finished: the tables may be "

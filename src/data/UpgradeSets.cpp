@@ -12,9 +12,9 @@ using Fields = std::vector<FIELD4 *>;
 constexpr const char *kOverwritten = "Warning: All previously entered data will be overwritten";
 
 // The customer fields of versions 1 and 2, the same table in both.
-const std::vector<const char *> kCust5Fields = {
-    "cuno", "ngroup", "title", "first", "last", "addr1", "addr2", "addr3",
-    "addr4", "zip", "comments", "note", "phone", "fax", "email"};
+const std::vector<const char *> kCust5Fields = {"cuno",     "ngroup", "title", "first", "last",
+                                                "addr1",    "addr2",  "addr3", "addr4", "zip",
+                                                "comments", "note",   "phone", "fax",   "email"};
 
 void readCust5(DataStore &s, const Fields &f)
 {
@@ -68,8 +68,8 @@ void readInvoiceCommon(DataStore &s, const Fields &f)
 // Cust5 to CUST6, the same in versions 1 and 2 but for its progress and status texts.
 Conversion cust5ToCust6(int base, int span, bool counted)
 {
-    return {"Cust5", TableId::CUST6, kCust5Fields, [](DataStore &) {}, readCust5, base, span,
-            true, counted};
+    return {"Cust5", TableId::CUST6, kCust5Fields, [](DataStore &) {}, readCust5, base,
+            span,    true,           counted};
 }
 
 } // namespace
@@ -103,7 +103,10 @@ const FileSet &version2Set()
               i.Due = getDouble(f[8]);
               i.Discount = getDouble(f[9]);
           },
-          40, 30, true, false},
+          40,
+          30,
+          true,
+          false},
          cust5ToCust6(70, 30, true)},
         0,
         false};
@@ -140,7 +143,10 @@ const FileSet &version1Set()
               i.Tax = getDouble(f[7]);
               i.Due = getDouble(f[8]);
           },
-          50, 25, true, false},
+          50,
+          25,
+          true,
+          false},
          cust5ToCust6(75, 25, false)},
         100,
         false};
@@ -173,7 +179,10 @@ const FileSet &corvaleSet()
               p.IComm = getText(f[6]);
               p.PMemo = getMemo(f[7]);
           },
-          20, 5, true, false},
+          20,
+          5,
+          true,
+          false},
          {"Cust2",
           TableId::CUST6,
           {"CuNo", "NGroup", "Title", "First", "Last", "Addr1", "Addr2", "Addr3", "Addr4", "Zip",
@@ -183,7 +192,11 @@ const FileSet &corvaleSet()
               s.customer.fax.clear();
               s.customer.email.clear();
           },
-          readCust2, 25, 25, true, false},
+          readCust2,
+          25,
+          25,
+          true,
+          false},
          {"inv",
           TableId::INV7,
           {"IvNo", "CuNo", "IDate", "IMemo", "REM", "Ship", "Tax", "Due"},
@@ -199,7 +212,10 @@ const FileSet &corvaleSet()
               i.Tax = getDouble(f[6]);
               i.Due = getDouble(f[7]);
           },
-          50, 25, true, false},
+          50,
+          25,
+          true,
+          false},
          {"itm4",
           TableId::ITM5,
           {"IvNo", "Prid", "IComm", "Qty", "UPR", "LTax1", "LTax2"},
@@ -214,7 +230,10 @@ const FileSet &corvaleSet()
               i.LTax1 = getBool(f[5]);
               i.LTax2 = getBool(f[6]);
           },
-          75, 25, false, false}},
+          75,
+          25,
+          false,
+          false}},
         0,
         true};
     return set;

@@ -43,7 +43,8 @@ struct Rows
 
 std::string rtrim(std::string s)
 {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -51,9 +52,11 @@ std::string trim(std::string s)
 {
     s = rtrim(s);
     size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+        ++i;
     s.erase(0, i);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.pop_back();
     return s;
 }
 
@@ -63,7 +66,10 @@ double number(const std::string &s)
     return t.empty() ? 0 : std::stod(t);
 }
 
-bool logical(const std::string &s) { return !s.empty() && std::strchr("TtYy", s[0]); }
+bool logical(const std::string &s)
+{
+    return !s.empty() && std::strchr("TtYy", s[0]);
+}
 
 // Every record of a table in record order, memo texts in place of their block numbers.
 Rows readAll(const std::string &base)
@@ -118,7 +124,8 @@ int widthOf(TableId table, const char *field)
 std::string upper(const char *s)
 {
     std::string u(s);
-    for (char &ch : u) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    for (char &ch : u)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
     return u;
 }
 
@@ -138,11 +145,21 @@ void expectMapped(const Rows &old, const Rows &now, TableId table,
                 EXPECT_EQ(rtrim(to), rtrim(rtrim(from).substr(0, width))) << where;
                 break;
             }
-            case Rule::Number: EXPECT_DOUBLE_EQ(number(to), number(from)) << where; break;
-            case Rule::Date: EXPECT_EQ(to, from) << where; break;
-            case Rule::Logical: EXPECT_EQ(logical(to), logical(from)) << where; break;
-            case Rule::Memo: EXPECT_EQ(to, rtrim(from)) << where; break;
-            case Rule::MemoTrimmed: EXPECT_EQ(to, trim(from)) << where; break;
+            case Rule::Number:
+                EXPECT_DOUBLE_EQ(number(to), number(from)) << where;
+                break;
+            case Rule::Date:
+                EXPECT_EQ(to, from) << where;
+                break;
+            case Rule::Logical:
+                EXPECT_EQ(logical(to), logical(from)) << where;
+                break;
+            case Rule::Memo:
+                EXPECT_EQ(to, rtrim(from)) << where;
+                break;
+            case Rule::MemoTrimmed:
+                EXPECT_EQ(to, trim(from)) << where;
+                break;
             }
         }
     }
@@ -159,10 +176,10 @@ const std::vector<Mapping> kCust5ToCust6 = {
     {"email", "email", Rule::Text}};
 
 const std::vector<Mapping> kOldInvoice = {
-    {"IvNo", "IvNo", Rule::Number}, {"CuNo", "CuNo", Rule::Number},
-    {"IDate", "IDate", Rule::Date}, {"IMemo", "IMemo", Rule::Text},
+    {"IvNo", "IvNo", Rule::Number},    {"CuNo", "CuNo", Rule::Number},
+    {"IDate", "IDate", Rule::Date},    {"IMemo", "IMemo", Rule::Text},
     {"REM", "REM", Rule::MemoTrimmed}, {"Ship", "Ship", Rule::Number},
-    {"Tax", "Tax", Rule::Number},   {"Due", "Due", Rule::Number},
+    {"Tax", "Tax", Rule::Number},      {"Due", "Due", Rule::Number},
     {"CuNo", "ShipTo", Rule::Number}};
 
 std::vector<Mapping> plus(std::vector<Mapping> a, const std::vector<Mapping> &b)
@@ -172,8 +189,7 @@ std::vector<Mapping> plus(std::vector<Mapping> a, const std::vector<Mapping> &b)
 }
 
 // Fields set without reading: every record holds `text` there.
-void expectAll(const Rows &now, const char *field, const std::string &text,
-               const std::string &what)
+void expectAll(const Rows &now, const char *field, const std::string &text, const std::string &what)
 {
     for (size_t r = 0; r < now.rows.size(); ++r)
         EXPECT_EQ(trim(now.rows[r].at(upper(field))), text) << what << " record " << r + 1;
@@ -191,7 +207,10 @@ QList<int> conversionProgress(int base, int span, long n, bool each = false)
     return out;
 }
 
-long countOf(const std::string &base) { return long(readAll(base).rows.size()); }
+long countOf(const std::string &base)
+{
+    return long(readAll(base).rows.size());
+}
 
 // The percentages shown from "Converting Data Files" up to the index rebuild.
 QList<int> upgradeProgress(const core::RecordingStatus &status)
@@ -246,9 +265,9 @@ protected:
     void expectTagsVerify()
     {
         for (const data::RebuildStep &step : data::rebuildSteps()) {
-            const Outcome r = run(QStringLiteral(XBTOOL_PATH),
-                                  {QStringLiteral("verify"),
-                                   QString::fromStdString(current(step.table))});
+            const Outcome r =
+                run(QStringLiteral(XBTOOL_PATH),
+                    {QStringLiteral("verify"), QString::fromStdString(current(step.table))});
             EXPECT_EQ(r.exitCode, 0) << data::tableDef(step.table).name << ": " << r.output;
         }
     }
@@ -280,8 +299,7 @@ protected:
     {
         const QStringList found =
             QDir(QString::fromStdString(dir.path()))
-                .entryList({QLatin1String(data::kSafetyCopyPrefix) + QLatin1Char('*')},
-                           QDir::Dirs);
+                .entryList({QLatin1String(data::kSafetyCopyPrefix) + QLatin1Char('*')}, QDir::Dirs);
         return found.size() == 1 ? QString::fromStdString(dir.path()) + QLatin1Char('/') + found[0]
                                  : QString();
     }
@@ -310,24 +328,23 @@ TEST_F(UpgradeTest, Version2ConvertsInvoicesAndCustomersAndCopiesTheRest)
     EXPECT_TRUE(prompts.shown()[1].startsWith(
         QStringLiteral("information: Your data as they were before the upgrade have been copied "
                        "to ")));
-    EXPECT_EQ(prompts.shown().size(), 2) << prompts.shown().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(prompts.shown().size(), 2)
+        << prompts.shown().join(QStringLiteral(" | ")).toStdString();
 
-    expectMapped(oldInv, readAll(current(TableId::INV7)), TableId::INV7,
-                 plus(kOldInvoice, {{"Dept", "Dept", Rule::Text},
-                                    {"Discount", "Discount", Rule::Number}}),
-                 "INV7");
-    expectMapped(oldCust, readAll(current(TableId::CUST6)), TableId::CUST6, kCust5ToCust6,
-                 "CUST6");
+    expectMapped(
+        oldInv, readAll(current(TableId::INV7)), TableId::INV7,
+        plus(kOldInvoice, {{"Dept", "Dept", Rule::Text}, {"Discount", "Discount", Rule::Number}}),
+        "INV7");
+    expectMapped(oldCust, readAll(current(TableId::CUST6)), TableId::CUST6, kCust5ToCust6, "CUST6");
     // Copied over the current table of the same name in other letters, and packed.
     EXPECT_FALSE(fs::exists(dir.file("Groups.dbf")));
     EXPECT_EQ(countOf(current(TableId::GROUPS)), groups - groups / 7);
-    EXPECT_EQ(countOf(current(TableId::Pur5)), countOf(oldTable("Pur5")) -
-                                                   countOf(oldTable("Pur5")) / 7);
+    EXPECT_EQ(countOf(current(TableId::Pur5)),
+              countOf(oldTable("Pur5")) - countOf(oldTable("Pur5")) / 7);
 
     const long n = long(oldInv.rows.size()), m = long(oldCust.rows.size());
     const QList<int> expected = QList<int>{5, 20, 25, 30, 35, 40, 45, 50} +
-                                conversionProgress(40, 30, n) +
-                                conversionProgress(70, 30, m, true);
+                                conversionProgress(40, 30, n) + conversionProgress(70, 30, m, true);
     EXPECT_EQ(upgradeProgress(status), expected);
     const QStringList log = status.log();
     EXPECT_TRUE(log.contains(QStringLiteral("status:Writing Customer Record 1")));
@@ -353,8 +370,7 @@ TEST_F(UpgradeTest, Version1SetsDiscountToZeroAndCopiesTheOldCustomerTable)
     expectMapped(oldInv, inv, TableId::INV7, plus(kOldInvoice, {{"Dept", "Dept", Rule::Text}}),
                  "INV7");
     expectAll(inv, "Discount", "0.00", "INV7");
-    expectMapped(oldCust, readAll(current(TableId::CUST6)), TableId::CUST6, kCust5ToCust6,
-                 "CUST6");
+    expectMapped(oldCust, readAll(current(TableId::CUST6)), TableId::CUST6, kCust5ToCust6, "CUST6");
     EXPECT_EQ(contents(dir.file("Cust5.dbf")), contents(oldTable("Cust5.dbf")));
     EXPECT_EQ(contents(dir.file("Cust5.dbt")), contents(oldTable("Cust5.dbt")));
 
@@ -381,10 +397,14 @@ TEST_F(UpgradeTest, CorvaleConvertsFourTablesAndFillsItemDescriptionsFromProduct
 
     const Rows prod = readAll(current(TableId::Prod5));
     expectMapped(oldProd, prod, TableId::Prod5,
-                 {{"Prid", "PrID", Rule::Text},    {"RCode", "RCode", Rule::Text},
-                  {"PDesc", "PDesc", Rule::Text},  {"UPrice", "UPrice", Rule::Number},
-                  {"LTax1", "LTax1", Rule::Logical}, {"LTax2", "LTax2", Rule::Logical},
-                  {"IComm", "IComm", Rule::Text},  {"PMemo", "PMemo", Rule::Memo}},
+                 {{"Prid", "PrID", Rule::Text},
+                  {"RCode", "RCode", Rule::Text},
+                  {"PDesc", "PDesc", Rule::Text},
+                  {"UPrice", "UPrice", Rule::Number},
+                  {"LTax1", "LTax1", Rule::Logical},
+                  {"LTax2", "LTax2", Rule::Logical},
+                  {"IComm", "IComm", Rule::Text},
+                  {"PMemo", "PMemo", Rule::Memo}},
                  "Prod5");
     expectAll(prod, "lInven", "F", "Prod5");
     expectAll(prod, "REORDER", "0.00", "Prod5");
@@ -392,9 +412,9 @@ TEST_F(UpgradeTest, CorvaleConvertsFourTablesAndFillsItemDescriptionsFromProduct
 
     const Rows cust = readAll(current(TableId::CUST6));
     expectMapped(oldCust, cust, TableId::CUST6,
-                 std::vector<Mapping>(kCust5ToCust6.begin(), kCust5ToCust6.begin() + 12),
-                 "CUST6");
-    for (const char *f : {"phone", "fax", "email"}) expectAll(cust, f, "", "CUST6");
+                 std::vector<Mapping>(kCust5ToCust6.begin(), kCust5ToCust6.begin() + 12), "CUST6");
+    for (const char *f : {"phone", "fax", "email"})
+        expectAll(cust, f, "", "CUST6");
 
     const Rows inv = readAll(current(TableId::INV7));
     expectMapped(oldInv, inv, TableId::INV7, kOldInvoice, "INV7");
@@ -403,23 +423,27 @@ TEST_F(UpgradeTest, CorvaleConvertsFourTablesAndFillsItemDescriptionsFromProduct
 
     const Rows itm = readAll(current(TableId::ITM5));
     expectMapped(oldItm, itm, TableId::ITM5,
-                 {{"IvNo", "IvNo", Rule::Number}, {"Prid", "PrID", Rule::Text},
-                  {"IComm", "IComm", Rule::Text}, {"Qty", "Qty", Rule::Number},
-                  {"UPR", "UPR", Rule::Number},   {"LTax1", "LTax1", Rule::Logical},
+                 {{"IvNo", "IvNo", Rule::Number},
+                  {"Prid", "PrID", Rule::Text},
+                  {"IComm", "IComm", Rule::Text},
+                  {"Qty", "Qty", Rule::Number},
+                  {"UPR", "UPR", Rule::Number},
+                  {"LTax1", "LTax1", Rule::Logical},
                   {"LTax2", "LTax2", Rule::Logical}},
                  "ITM5");
     // Each item shows its product's description, found in capitals; an item whose product is
     // gone keeps an empty one.
     std::map<std::string, std::string> descriptions;
-    for (const Row &p : prod.rows) descriptions[upper(p.at("PRID").c_str())] = p.at("PDESC");
+    for (const Row &p : prod.rows)
+        descriptions[upper(p.at("PRID").c_str())] = p.at("PDESC");
     int lower = 0, gone = 0;
     for (size_t r = 0; r < itm.rows.size(); ++r) {
         const std::string id = itm.rows[r].at("PRID");
         const auto found = descriptions.find(upper(id.c_str()));
         lower += id != upper(id.c_str());
         gone += found == descriptions.end();
-        EXPECT_EQ(itm.rows[r].at("PDESC"), found == descriptions.end() ? std::string(27, ' ')
-                                                                      : found->second)
+        EXPECT_EQ(itm.rows[r].at("PDESC"),
+                  found == descriptions.end() ? std::string(27, ' ') : found->second)
             << "item " << r + 1 << " " << id;
     }
     EXPECT_GT(lower, 0);
@@ -557,7 +581,8 @@ TEST_F(UpgradeTest, NamesAreMatchedWithoutRegardToCase)
     const Rows oldCust = readAll(oldTable("CUST2"));
     prompts.answer(true);
     data::UpgradeData(*store, status, old());
-    EXPECT_EQ(prompts.shown().size(), 2) << prompts.shown().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(prompts.shown().size(), 2)
+        << prompts.shown().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(readAll(current(TableId::CUST6)).rows.size(), oldCust.rows.size());
     EXPECT_FALSE(fs::exists(dir.file("GROUPS.DBF")));
 }
@@ -753,7 +778,9 @@ void fullDiskCase(size_t leave)
                                            "Restore, and that folder.");
     const long at = prompts.shown.indexOf(failure);
     ASSERT_GE(at, 0) << prompts.shown.join(QStringLiteral(" | ")).toStdString();
-    if (shownAtExit >= 0) EXPECT_LT(at, shownAtExit) << "the user was told before the end";
+    if (shownAtExit >= 0) {
+        EXPECT_LT(at, shownAtExit) << "the user was told before the end";
+    }
     for (const auto &[name, bytes] : before)
         EXPECT_EQ(contents(folder + "/" + name), bytes) << "safety copy of " << name;
 
@@ -769,9 +796,9 @@ void fullDiskCase(size_t leave)
         store.closeAll();
     }
     for (const data::RebuildStep &step : data::rebuildSteps()) {
-        const Outcome r = run(QStringLiteral(XBTOOL_PATH),
-                              {QStringLiteral("verify"),
-                               QString::fromStdString(store.tablePath(step.table))});
+        const Outcome r =
+            run(QStringLiteral(XBTOOL_PATH),
+                {QStringLiteral("verify"), QString::fromStdString(store.tablePath(step.table))});
         EXPECT_EQ(r.exitCode, 0) << data::tableDef(step.table).name << ": " << r.output;
     }
     EXPECT_TRUE(data::Restore(store, status, QString::fromStdString(folder)));
@@ -799,8 +826,9 @@ TEST(UpgradeFaults, MemoCompactionThatCannotStartOnAFullDiskKeepsTheMemos)
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(e);
     const std::string base = point.path() + "/NOTES";
     std::string error;
-    ASSERT_TRUE(xbase::DbfFile::create(base + ".dbf", {{"N", 'N', 4, 0}, {"TEXT", 'M', 10, 0}},
-                                       &error)) << error;
+    ASSERT_TRUE(
+        xbase::DbfFile::create(base + ".dbf", {{"N", 'N', 4, 0}, {"TEXT", 'M', 10, 0}}, &error))
+        << error;
     ASSERT_TRUE(xbase::MemoFile::create(base + ".dbt", &error)) << error;
     CODE4 *c = code4initP();
     c->exitHook = [] {};

@@ -35,21 +35,20 @@ std::vector<xbase::FieldInfo> currentLayout(TableId id)
 // The old customers of versions 1 and 2. The fields stand in another order than in CUST6 and
 // some are wider: the upgrade finds them by name and stores them through CUST6's widths.
 const std::vector<xbase::FieldInfo> kCust5 = {
-    {"CUNO", 'N', 6, 0},   {"LAST", 'C', 40, 0},  {"FIRST", 'C', 15, 0}, {"TITLE", 'C', 4, 0},
-    {"ADDR1", 'C', 34, 0}, {"ADDR2", 'C', 34, 0}, {"ADDR3", 'C', 34, 0}, {"ADDR4", 'C', 19, 0},
-    {"ZIP", 'C', 10, 0},   {"NGROUP", 'N', 2, 0}, {"COMMENTS", 'M', 10, 0},
-    {"NOTE", 'C', 34, 0},  {"PHONE", 'C', 20, 0}, {"FAX", 'C', 20, 0},   {"EMAIL", 'C', 60, 0}};
+    {"CUNO", 'N', 6, 0},   {"LAST", 'C', 40, 0},  {"FIRST", 'C', 15, 0},    {"TITLE", 'C', 4, 0},
+    {"ADDR1", 'C', 34, 0}, {"ADDR2", 'C', 34, 0}, {"ADDR3", 'C', 34, 0},    {"ADDR4", 'C', 19, 0},
+    {"ZIP", 'C', 10, 0},   {"NGROUP", 'N', 2, 0}, {"COMMENTS", 'M', 10, 0}, {"NOTE", 'C', 34, 0},
+    {"PHONE", 'C', 20, 0}, {"FAX", 'C', 20, 0},   {"EMAIL", 'C', 60, 0}};
 
 const std::vector<xbase::FieldInfo> kCust2 = {
-    {"CUNO", 'N', 6, 0},   {"NGROUP", 'N', 2, 0}, {"TITLE", 'C', 3, 0},  {"FIRST", 'C', 13, 0},
-    {"LAST", 'C', 34, 0},  {"ADDR1", 'C', 34, 0}, {"ADDR2", 'C', 34, 0}, {"ADDR3", 'C', 34, 0},
-    {"ADDR4", 'C', 19, 0}, {"ZIP", 'C', 10, 0},   {"COMMENTS", 'M', 10, 0},
-    {"NOTE", 'C', 34, 0}};
+    {"CUNO", 'N', 6, 0},   {"NGROUP", 'N', 2, 0}, {"TITLE", 'C', 3, 0},     {"FIRST", 'C', 13, 0},
+    {"LAST", 'C', 34, 0},  {"ADDR1", 'C', 34, 0}, {"ADDR2", 'C', 34, 0},    {"ADDR3", 'C', 34, 0},
+    {"ADDR4", 'C', 19, 0}, {"ZIP", 'C', 10, 0},   {"COMMENTS", 'M', 10, 0}, {"NOTE", 'C', 34, 0}};
 
 std::vector<xbase::FieldInfo> invoiceLayout(bool dept, bool discount)
 {
-    std::vector<xbase::FieldInfo> f = {{"IVNO", 'N', 6, 0}, {"CUNO", 'N', 6, 0},
-                                       {"IDATE", 'D', 8, 0}, {"IMEMO", 'C', 30, 0}};
+    std::vector<xbase::FieldInfo> f = {
+        {"IVNO", 'N', 6, 0}, {"CUNO", 'N', 6, 0}, {"IDATE", 'D', 8, 0}, {"IMEMO", 'C', 30, 0}};
     if (dept) f.push_back({"DEPT", 'C', 20, 0});
     f.push_back({"REM", 'M', 10, 0});
     f.push_back({"SHIP", 'N', 12, 2});
@@ -92,7 +91,10 @@ std::string dateKey(int i)
     return format("%04ld", y) + format("%02ld", m) + format("%02ld", d);
 }
 
-std::string productId(int p) { return format("P%03ld", p); }
+std::string productId(int p)
+{
+    return format("P%03ld", p);
+}
 
 // The product the k-th item of invoice `inv` names.
 std::string itemProduct(int inv, int k, int products)
@@ -101,14 +103,16 @@ std::string itemProduct(int inv, int k, int products)
     if (n % 11 == 0) return "GONE" + format("%ld", n % 100);
     std::string id = productId(1 + n % products);
     if (n % 5 == 0)
-        for (char &c : id) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (char &c : id)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
     return id;
 }
 
 std::string remark(int i)
 {
     if (i % 4 == 0) return {};
-    if (i % 4 == 1) return "  Remark for invoice " + format("%ld", i) + ", with blanks around  \r\n ";
+    if (i % 4 == 1)
+        return "  Remark for invoice " + format("%ld", i) + ", with blanks around  \r\n ";
     return "Remark " + format("%ld", i) + "\r\nsecond line";
 }
 
@@ -136,7 +140,8 @@ public:
         const std::string path = m_dir + "/" + file;
         const std::string base = path.substr(0, path.size() - 4);
         bool memo = false;
-        for (const auto &f : fields) memo = memo || f.type == 'M';
+        for (const auto &f : fields)
+            memo = memo || f.type == 'M';
         if (!xbase::DbfFile::create(path, fields, m_error)) return false;
         if (memo && !xbase::MemoFile::create(base + ".dbt", m_error)) return false;
         DATA4 *d = d4open(m_c, base.c_str());
@@ -270,12 +275,12 @@ bool writeOldSet(OldSet set, const std::string &directory, const OldDataSize &si
     std::filesystem::create_directories(directory, ec);
     const bool corvale = set == OldSet::Corvale;
     const std::vector<std::string> names =
-        corvale ? std::vector<std::string>{"cust2.dbf", "Groups.dbf", "inv.dbf", "itm4.dbf",
-                                           "labels.dbf", "pmt.dbf", "Prod4.dbf"}
-                : std::vector<std::string>{"Cust5.dbf", "Groups.dbf",
-                                           set == OldSet::Version2 ? "Inv6.dbf" : "Inv5.dbf",
-                                           "Itm5.dbf", "labels.dbf", "Pmt.dbf", "Pur5.dbf",
-                                           "Prod5.dbf"};
+        corvale ? std::vector<std::string>{"cust2.dbf",  "Groups.dbf", "inv.dbf",  "itm4.dbf",
+                                           "labels.dbf", "pmt.dbf",    "Prod4.dbf"}
+                : std::vector<std::string>{
+                      "Cust5.dbf", "Groups.dbf", set == OldSet::Version2 ? "Inv6.dbf" : "Inv5.dbf",
+                      "Itm5.dbf",  "labels.dbf", "Pmt.dbf",
+                      "Pur5.dbf",  "Prod5.dbf"};
     for (const std::string &n : names) {
         if (!xbase::fs::findNoCase(directory + "/" + n).empty()) {
             *error = directory + "/" + n + " exists already; nothing written";
@@ -285,10 +290,9 @@ bool writeOldSet(OldSet set, const std::string &directory, const OldDataSize &si
     Writer w(directory, error);
     const int items = size.invoices * size.itemsPerInvoice;
     const int groups = 4, labels = 3;
-    bool ok =
-        w.table(names[1], currentLayout(TableId::GROUPS), groups, fillGroup) &&
-        w.table(names[4], currentLayout(TableId::LABELS), labels, fillLabel) &&
-        w.table(names[5], currentLayout(TableId::PMT), size.invoices / 2, fillPayment);
+    bool ok = w.table(names[1], currentLayout(TableId::GROUPS), groups, fillGroup) &&
+              w.table(names[4], currentLayout(TableId::LABELS), labels, fillLabel) &&
+              w.table(names[5], currentLayout(TableId::PMT), size.invoices / 2, fillPayment);
     if (!ok) return false;
     if (corvale) {
         return w.table("cust2.dbf", kCust2, size.customers,
