@@ -11,8 +11,10 @@
 #include "data/DataStore.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
+#include "data/Upgrade.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFontDialog>
 #include <QPageSetupDialog>
@@ -34,6 +36,7 @@ void TMain::connectCommands()
     on("actRestore", [this] { RestoreClick(); });
     on("actReIndex", [this] { ReIndexClick(); });
     on("actPackData", [this] { PackDataClick(); });
+    on("actUpgradeData", [this] { UpgradeDataClick(); });
     on("actEraseAllData", [this] { EraseAllDataClick(); });
     on("actExit", [this] { close(); });
     on("actAbout", [this] { AboutClick(); });
@@ -123,6 +126,26 @@ void TMain::RestoreClick()
                QStringLiteral("Restore"), m_store.directory());
     if (!dir.isEmpty()) repaint();
     data::Restore(m_store, *m_status, dir);
+}
+
+void TMain::UpgradeDataClick()
+{
+    // The default folders stand at the root of the file system; without them the chooser
+    // starts in the working directory.
+    const QString start = data::UpgradeStartDirectory(QStringLiteral("/"), m_store.directory());
+    const QString dir = choose(
+        *m_driveDir,
+        QStringLiteral("Choose Drive & Directory Containing QLRI Version 1 or Corvale Version 4-5 "
+                       "Data"),
+        QStringLiteral("Upgrade"), start);
+    if (dir.isEmpty()) return;
+    repaint();
+    bool busy = false;
+    data::UpgradeData(m_store, *m_status, dir, [&busy] {
+        if (!busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy = true;
+    });
+    if (busy) QApplication::restoreOverrideCursor();
 }
 
 void TMain::EraseAllDataClick() { data::EraseAllData(m_store, *m_status); }

@@ -8,6 +8,7 @@
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "data/Maintenance.h"
+#include "data/Upgrade.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +72,7 @@ const Section kSections[] = {
 const char *const kAvailable[] = {
     "actReportFont", "actPrinterSetup", "actSortByName", "actSortByCompany", "actFifo",
     "actLifo", "actCreditCardProcessing", "actBackup", "actRestore", "actReIndex",
-    "actPackData", "actEraseAllData", "actExit", "actAbout", "actHelpContents",
+    "actPackData", "actUpgradeData", "actEraseAllData", "actExit", "actAbout", "actHelpContents",
     "actCustomersEdit", "actCustomersDefineGroups", "actProductsDefine", "actPurchasesBuyEdit",
     "actLabelForms", "actExportMergeFile",
 };
@@ -272,6 +273,7 @@ bool TMain::startUp()
     m_store.LoadQLR3A();
     m_store.closeAll();
     data::RebuildIndexes(m_store, *m_status, true);
+    data::ReportUnfinishedUpgrade(m_store);
     setWindowTitle(QStringLiteral("Quillory ") + m_version);
     m_store.packPending = false;
     setUpReportFont();

@@ -87,6 +87,7 @@ private:
     void ReIndexClick();
     void PackDataClick();
     void EraseAllDataClick();
+    void UpgradeDataClick();
     void AboutClick();
     void HelpContentsClick();
 

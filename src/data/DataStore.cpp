@@ -54,11 +54,11 @@ void DataStore::failOpen(const QString &name)
     code4exit(m_engine);
 }
 
-bool DataStore::open(TableId id)
+bool DataStore::open(TableId id, bool withIndexes)
 {
     const TableDef &def = tableDef(id);
     OpenTable &t = m_tables[size_t(id)];
-    const bool plain = def.tags.empty();
+    const bool plain = def.tags.empty() || !withIndexes;
     const QString fileName = QLatin1String(def.name) + QStringLiteral(".DBF");
     // Failures here have a message of their own.
     const bool report = m_reportErrors;

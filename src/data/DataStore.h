@@ -68,7 +68,9 @@ public:
     bool OpenLABELS();
     bool OpenEst();
     bool OpenEstItm();
-    bool open(TableId id);
+    // `withIndexes` false opens the table alone, in record order, its index files left as they
+    // are: for bulk work that rebuilds them afterwards.
+    bool open(TableId id, bool withIndexes = true);
 
     // Load: the current record into the buffer. Store: the buffer into the current record.
     void LoadQLR3A();

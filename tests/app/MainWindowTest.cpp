@@ -15,6 +15,8 @@
 #include "data/DataStore.h"
 #include "data/FieldValues.h"
 #include "support/ModalScript.h"
+#include "OldData.h"
+#include "data/Upgrade.h"
 #include "data/FileMaintenance.h"
 
 #include <QAction>
@@ -427,6 +429,57 @@ private slots:
             QCOMPARE(p.contents(QStringLiteral("saved/") + name), p.contents(name));
         QCOMPARE(p.prompts.shown().size(), 1);
         QCOMPARE(p.window->status().text(), QString());
+    }
+
+    // Upgrade Data: the chooser with its own title and button, starting in the working
+    // directory here (no default folder at the root); Cancel there does nothing at all, a set
+    // chosen is upgraded and the tables packed.
+    void upgradeDataChoosesTheOldDirectoryAndUpgrades()
+    {
+        Program p;
+        QVERIFY(p.window->startUp());
+        p.addRecords(data::TableId::CUST6, 2);
+        const QStringList before = p.files();
+        withChooser(*p.window, "actUpgradeData", [&p](TDriveDir &c) {
+            QCOMPARE(c.windowTitle(),
+                     QStringLiteral("Choose Drive & Directory Containing QLRI Version 1 or "
+                                    "Corvale Version 4-5 Data"));
+            QCOMPARE(c.confirmCaption(), QStringLiteral("Upgrade"));
+            QCOMPARE(QDir::cleanPath(c.currentDirectory()), QDir::cleanPath(p.dir.path()));
+            click(c, "cancel");
+        });
+        QCOMPARE(p.prompts.shown(), QStringList());
+        QCOMPARE(p.files(), before);
+
+        std::string error;
+        QVERIFY(olddata::writeOldSet(olddata::OldSet::Version1, p.file("old"), {}, &error));
+        p.prompts.answer(true);
+        withChooser(*p.window, "actUpgradeData", [](TDriveDir &c) {
+            enter(c, QStringLiteral("old"));
+            click(c, "confirm");
+        });
+        QCOMPARE(p.prompts.shown().size(), 2);
+        QVERIFY(p.prompts.shown()[0].contains(QStringLiteral("version 1.xx")));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(p.store->OpenCUST6());
+        QCOMPARE(d4recCountDo(p.store->data(data::TableId::CUST6)), 24L);
+        p.store->closeAll();
+        QCOMPARE(p.exits, 0);
+    }
+
+    // An upgrade stopped before it finished is told at the next start-up, once.
+    void startUpTellsOfAnUnfinishedUpgrade()
+    {
+        Program p;
+        QFile marker(p.dir.filePath(QLatin1String(data::kUnfinishedUpgradeMarker)));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("/somewhere/before-upgrade-20260101-120000\n");
+        marker.close();
+        QVERIFY(p.window->startUp());
+        QCOMPARE(p.prompts.shown().size(), 1);
+        QVERIFY(p.prompts.shown()[0].contains(
+            QStringLiteral("are in /somewhere/before-upgrade-20260101-120000\r\n")));
+        QVERIFY(!marker.exists());
     }
 
     void restoreFromABackupLackingEstDbtStopsThereAndRebuildsTheIndexes()
