@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -116,14 +117,20 @@ private:
         m_failure = why;
         closeModals();
     }
-    // Rejects every modal window; one that refuses (or is not a dialog) is hidden, which ends
-    // its exec() too. Bounded, so a window that keeps coming back cannot hold the test here.
+    // Closes every modal window as the user would with Escape (a pick list then answers
+    // "nothing chosen", so a command's loop ends instead of opening the next window); one
+    // that stays is rejected, and one that still stays (or is not a dialog) is hidden, which
+    // ends its exec() too. Bounded, so a window that keeps coming back cannot hold the test.
     static void closeModals()
     {
         for (int i = 0; i < 100; ++i) {
             QWidget *w = QApplication::activeModalWidget();
             if (!w)
                 return;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w, &escape);
+            if (QApplication::activeModalWidget() != w)
+                continue;
             if (auto *d = qobject_cast<QDialog *>(w))
                 d->reject();
             if (QApplication::activeModalWidget() == w)
