@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPrinterInfo>
 #include <QSvgRenderer>
 #include <QThread>
@@ -232,6 +233,16 @@ void TMain::layoutPanels()
     }
 }
 
+void TMain::keyPressEvent(QKeyEvent *event)
+{
+    // F1 anywhere in the window (the section buttons and panels do not take it).
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        if (!m_startingUp) m_help->showTopic(kHelpTopic);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void TMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -254,6 +265,7 @@ bool TMain::startUp()
     m_version = QCoreApplication::applicationVersion();
     m_about->setVersionText(m_version);
     m_startingUp = true;
+    holdInput(true);
     m_about->setStartup(true);
     m_about->show();
     m_about->repaint();
@@ -269,9 +281,7 @@ bool TMain::startUp()
         return false;
     }
     m_store.startEngine();
-    if (!m_store.OpenQLR3A()) return false;
-    m_store.LoadQLR3A();
-    m_store.closeAll();
+    if (!readSettings()) return false;
     data::RebuildIndexes(m_store, *m_status, true);
     data::ReportUnfinishedUpgrade(m_store);
     setWindowTitle(QStringLiteral("Quillory ") + m_version);
@@ -288,9 +298,33 @@ bool TMain::startUp()
     m_about->hide();
     m_about->setStartup(false);
     m_startingUp = false;
+    holdInput(false);
     showSection(0);
     emit startedUp();
     return true;
+}
+
+bool TMain::readSettings()
+{
+    if (!m_store.OpenQLR3A()) return false;
+    // A settings table without its record would fail on every setting read from it.
+    if (d4recCountDo(m_store.data(data::TableId::QLR3A)) < 1) {
+        m_store.failOpen(QStringLiteral("QLR3A.DBF"),
+                         QStringLiteral("The table holds no settings record."));
+        return false;
+    }
+    m_store.LoadQLR3A();
+    m_store.closeAll();
+    return true;
+}
+
+void TMain::holdInput(bool held)
+{
+    // The menus and the section buttons are disabled while the splash shows: clicks and keys
+    // made meanwhile are dropped, not run in the middle of start-up. (The window itself stays
+    // enabled, or the messages start-up may show could not be answered.)
+    menuBar()->setEnabled(!held);
+    if (QWidget *area = centralWidget()) area->setEnabled(!held);
 }
 
 void TMain::setUpReportFont()

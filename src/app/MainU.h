@@ -42,6 +42,8 @@ public:
     bool startUp();
     // The splash stays up at least this long.
     static constexpr int kSplashMilliseconds = 1728;
+    // The main window's help topic (F1).
+    static constexpr int kHelpTopic = 10;
 
     StatusBarSink &status() { return *m_status; }
     CommandTree &commands() { return m_commands; }
@@ -68,6 +70,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildCentralArea();
@@ -75,6 +78,10 @@ private:
     void connectCommands();
     void setUpReportFont();
     void checkPreferenceItems();
+    // Start-up steps of their own: reading the settings record (false when the program was
+    // ended), and keeping the user's input away from the windows until start-up is done.
+    bool readSettings();
+    void holdInput(bool held);
 
     // Commands (MainCommands.cpp)
     void ReportFontClick();

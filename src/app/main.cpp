@@ -14,7 +14,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
+    // No display name is set: the window system would add it to every window title
+    // ("Quillory 0.1.0 — Quillory"); the task bar shows the application name.
     QApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
 
     QtPrompts prompts;

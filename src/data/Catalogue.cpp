@@ -1,5 +1,8 @@
 #include "Catalogue.h"
 
+#include "FieldValues.h"
+
+#include <algorithm>
 #include <strings.h>
 
 namespace data {
@@ -141,6 +144,23 @@ int TableDef::fieldIndex(const char *fieldName) const
     for (size_t i = 0; i < fields.size(); ++i)
         if (strcasecmp(fields[i].name, fieldName) == 0) return int(i);
     return -1;
+}
+
+int StoredTextLength(TableId id, const char *field)
+{
+    const TableDef &def = tableDef(id);
+    const int i = def.fieldIndex(field);
+    if (i < 0 || def.fields[size_t(i)].type != 'C') return 0;
+    // The cuts the settings store applies instead of the ordinary one (kTextCut).
+    struct Cut { const char *name; int length; };
+    static const Cut settingsCuts[] = {{"MailHost", 69}, {"MailID", 128}, {"MailAddr", 69},
+                                       {"MailName", 69}, {"MailReply", 69}, {"MailPass", 69},
+                                       {"ChargeDir", 220}};
+    int cut = kTextCut;
+    if (id == TableId::QLR3A)
+        for (const Cut &c : settingsCuts)
+            if (strcasecmp(c.name, field) == 0) cut = c.length;
+    return std::min(def.fields[size_t(i)].length, cut);
 }
 
 const std::vector<RebuildStep> &rebuildSteps()

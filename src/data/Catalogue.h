@@ -42,6 +42,11 @@ struct TableDef
 };
 
 const TableDef &tableDef(TableId id);
+// How many characters of the text field `field` are kept when stored: the field's width, or
+// less where the store cuts texts first (59 characters; 69, 128 and 220 for the settings'
+// mail and card-processing texts). A box for the field accepts no more, so nothing typed is
+// lost afterwards. 0 when the table has no such text field.
+int StoredTextLength(TableId id, const char *field);
 const std::vector<TableDef> &catalogue();  // in TableId order
 
 // The index rebuild: tables in order, the files whose absence triggers the quiet rebuild, and

@@ -23,10 +23,15 @@ void DataStore::startEngine()
     m_engine = code4initP();
     m_engine->exitHook = m_exitProgram;
     m_engine->errorHook = [this](int code, const std::string &text) {
-        if (m_reportErrors)
-            m_prompts.information(QStringLiteral("Data file error %1:\r\n%2")
-                                      .arg(code)
-                                      .arg(QString::fromStdString(text)));
+        const bool repeated = m_writing && m_writeFailed;
+        if (m_writing)
+            m_writeFailed = true;
+        if (!m_reportErrors || repeated)
+            return;
+        m_prompts.information(QStringLiteral("Data file error %1:\r\n%2")
+                                  .arg(code)
+                                  .arg(QString::fromStdString(text)));
+        m_errorShown = true;
     };
     error4exitTest(m_engine);
     code4optimize(m_engine, 1);
@@ -41,16 +46,39 @@ std::string DataStore::tablePath(TableId id) const
 void DataStore::closeAll()
 {
     if (m_engine) code4close(m_engine);
+    clearShownError();
     for (OpenTable &t : m_tables) {
         t.data = nullptr;
         t.fields.clear();
     }
 }
 
-void DataStore::failOpen(const QString &name)
+void DataStore::clearShownError()
 {
-    m_prompts.information(QStringLiteral("Unable to open file ") + name +
-                          QStringLiteral("\r\nProgram will now terminate."));
+    if (m_engine && m_errorShown) code4errorCode(m_engine, 0);
+    m_errorShown = false;
+}
+
+bool DataStore::writeOnce(const std::function<void()> &write)
+{
+    if (!m_engine) return false;
+    code4errorCode(m_engine, 0);
+    m_writing = true;
+    m_writeFailed = false;
+    write();
+    m_writing = false;
+    const bool failed = m_writeFailed || code4errorCode(m_engine, 0) < 0;
+    m_writeFailed = false;
+    if (failed) m_errorShown = false;  // shown, and cleared just now
+    return !failed;
+}
+
+void DataStore::failOpen(const QString &name, const QString &detail)
+{
+    QString message = QStringLiteral("Unable to open file ") + name +
+                      QStringLiteral("\r\nProgram will now terminate.");
+    if (!detail.isEmpty()) message += QStringLiteral("\r\n") + detail;
+    m_prompts.information(message);
     code4exit(m_engine);
 }
 
@@ -65,10 +93,14 @@ bool DataStore::open(TableId id, bool withIndexes)
     m_reportErrors = false;
     auto fail = [&](const QString &name) {
         m_reportErrors = report;
+        const QString detail = QString::fromStdString(code4errorText(m_engine));
         code4errorCode(m_engine, 0);
-        failOpen(name);
+        failOpen(name, detail);
         return false;
     };
+    // Only this open's own result counts: an error met earlier was shown or judged already.
+    code4errorCode(m_engine, 0);
+    m_errorShown = false;
     const int autoOpen = plain ? code4autoOpen(m_engine, 0) : 1;
     DATA4 *d = d4open(m_engine, tablePath(id).c_str());
     if (plain) code4autoOpen(m_engine, autoOpen);

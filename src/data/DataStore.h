@@ -51,8 +51,14 @@ public:
     void close(TableId id);
     // Engine errors met while reading and writing are shown to the user as they happen.
     void setReportEngineErrors(bool on) { m_reportErrors = on; }
-    // The message shown when a table or tag cannot be opened, then the program ends.
-    void failOpen(const QString &name);
+    // The message shown when a table or tag cannot be opened ("Unable to open file " and the
+    // name, then "Program will now terminate.", then the engine's reason when there is one, a
+    // line each), then the program ends.
+    void failOpen(const QString &name, const QString &detail = {});
+    // Runs `write` (stores and flushes of the current records) so that the engine errors it
+    // meets reach the user as one message (the first), not one per field, and are cleared
+    // afterwards; true when it met none. An editor whose write failed stays open.
+    bool writeOnce(const std::function<void()> &write);
 
     // Open: the table with its main tag selected, on its first record; true (a failure ends
     // the program, and returns false only when the exit hook returns, as in tests).
@@ -129,6 +135,8 @@ public:
     bool packPending = false;
 
 private:
+    void clearShownError();
+
     struct OpenTable
     {
         DATA4 *data = nullptr;
@@ -140,6 +148,11 @@ private:
     std::function<void()> m_exitProgram;
     CODE4 *m_engine = nullptr;
     bool m_reportErrors = true;
+    // An error was shown to the user: closeAll() clears it, so it cannot end the program later.
+    bool m_errorShown = false;
+    // Inside writeOnce(): the errors after the first are not shown.
+    bool m_writing = false;
+    bool m_writeFailed = false;
     std::array<OpenTable, kTableCount> m_tables;
 };
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <vector>
@@ -143,6 +144,20 @@ CopyError copyInto(const std::string &from, const std::string &temporary)
     return {};
 }
 
+// Whether `file` fits on the disk of `older` once `older` is deleted, in whole blocks.
+bool fitsInPlaceOf(const std::string &file, const std::string &older)
+{
+    struct stat source, old;
+    struct statvfs disk;
+    if (::stat(file.c_str(), &source) != 0 || ::stat(older.c_str(), &old) != 0
+        || ::statvfs(older.c_str(), &disk) != 0 || disk.f_frsize == 0)
+        return false;
+    const auto blocks = [&](off_t bytes) {
+        return (static_cast<unsigned long long>(bytes) + disk.f_frsize - 1) / disk.f_frsize;
+    };
+    return blocks(source.st_size) <= disk.f_bavail + blocks(old.st_size);
+}
+
 bool diskFull(int error)
 {
     return error == ENOSPC || error == EDQUOT;
@@ -202,14 +217,26 @@ bool CopyDataFile(DataStore &store, CopyDirection direction, const QString &dire
     const std::string existing = xbase::fs::findNoCase(local(destination));
     if (!existing.empty()) destination = QFile::decodeName(existing.c_str());
 
+    bool olderRemoved = existing.empty();
     for (;;) {
         const CopyError e = CopyFileSafely(QFile::decodeName(found.c_str()), destination);
         if (!e.error) break;
         if (!backup || !e.atTarget) return false;
+        // The new copy is written beside the older one and replaces it only when whole. On a
+        // disk that holds an older backup, the older copy of this one file gives its room to
+        // the new one when that is enough; only then is another disk needed.
+        if (diskFull(e.error) && !olderRemoved) {
+            olderRemoved = true;
+            if (fitsInPlaceOf(found, local(destination))
+                && ::unlink(local(destination).c_str()) == 0)
+                continue;
+        }
         // The user may put another disk in the drive; the same file goes again to the same path.
         if (diskFull(e.error)) {
             if (!prompts.confirmOkCancel(QStringLiteral("Disk Full. Insert another disk.") + name))
                 return false;
+            // Another disk may hold an older backup of its own.
+            olderRemoved = ::access(local(destination).c_str(), F_OK) != 0;
         } else if (writeProtected(e.error)) {
             if (!prompts.confirmOkCancel(QStringLiteral("Disk is Write Protected"))) return false;
         } else {

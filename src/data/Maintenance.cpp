@@ -22,6 +22,17 @@ bool anyMissing(const DataStore &store, const RebuildStep &step)
     return false;
 }
 
+// Tells which table could not be opened, and why, then ends the program.
+void OpenFailed(DataStore &store, TableId table)
+{
+    const QString detail = QString::fromStdString(code4errorText(store.engine()));
+    code4errorCode(store.engine(), 0);
+    code4autoOpen(store.engine(), 1);
+    code4safety(store.engine(), 1);
+    code4accessMode(store.engine(), 0);
+    store.failOpen(QLatin1String(tableDef(table).name) + QStringLiteral(".DBF"), detail);
+}
+
 } // namespace
 
 void RebuildIndexes(DataStore &store, core::StatusSink &status, bool quiet)
@@ -37,9 +48,12 @@ void RebuildIndexes(DataStore &store, core::StatusSink &status, bool quiet)
     for (const RebuildStep &step : rebuildSteps()) {
         if (quiet && !anyMissing(store, step)) continue;
         const TableDef &def = tableDef(step.table);
+        code4errorCode(c, 0);  // this open's own result counts, not an earlier error
+        store.setReportEngineErrors(false);  // the failure has a message of its own
         DATA4 *d = d4open(c, store.tablePath(step.table).c_str());
+        store.setReportEngineErrors(true);
         if (!d || code4errorCode(c, 0) < 0) {
-            code4exit(c);
+            OpenFailed(store, step.table);
             return;
         }
         std::vector<TAG4INFO> tags;
@@ -65,6 +79,7 @@ void PackTable(DataStore &store, TableId table, bool compactMemo)
     code4accessMode(c, 1);
     // A table that cannot be opened is skipped without a message of its own or the engine's.
     store.setReportEngineErrors(false);
+    code4errorCode(c, 0);
     DATA4 *d = d4open(c, store.tablePath(table).c_str());
     const bool opened = d && code4errorCode(c, 0) >= 0;
     store.setReportEngineErrors(true);

@@ -16,7 +16,7 @@
 using data::TableId;
 
 TLabelDef::TLabelDef(masters::EditorContext &context, QWidget *parent)
-    : RecordEditor(context, QStringLiteral("Label Definition"), 610, parent)
+    : RecordEditor(context, QStringLiteral("Label Definition"), 640, parent)
 {
     setObjectName(QStringLiteral("TLabelDef"));
     deleteButton()->hide();
@@ -24,7 +24,7 @@ TLabelDef::TLabelDef(masters::EditorContext &context, QWidget *parent)
     body()->addLayout(form);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Name"));
-    m_name->setMaxLength(40);
+    m_name->setMaxLength(data::StoredTextLength(data::TableId::LABELS, "Name"));
     form->addRow(QStringLiteral("Label Name"), m_name);
     const char *names[] = {"TopM", "LeftM", "BottomM", "RightM", "Width", "Height", "HGap", "VGap"};
     const char *captions[] = {"Top Margin", "Left Margin", "Bottom Margin",  "Right Margin",
@@ -106,6 +106,5 @@ bool TLabelDef::BtnSaveClick()
     l.measures = measures;
     l.NAcross = across;
     l.Continuous = m_continuous->isChecked();
-    m_store.StoreLABELS();
-    return true;
+    return m_store.writeOnce([this] { m_store.StoreLABELS(); });
 }

@@ -27,22 +27,26 @@ TCustomer::TCustomer(masters::EditorContext &context, QWidget *parent)
         e->setMaxLength(limit);
         return e;
     };
+    // A box for a text field takes as many characters as the field keeps.
+    auto field = [&edit](const char *name) {
+        return edit(name, data::StoredTextLength(TableId::CUST6, name));
+    };
     auto caption = [this](const QString &text) { return new QLabel(text, this); };
     m_cuno = edit("cuno", 6);
     m_cuno->setReadOnly(true);
     m_cuno->setFocusPolicy(Qt::NoFocus);
-    m_title = edit("title", 3);
-    m_first = edit("first", 13);
-    m_last = edit("last", 34);
-    m_addr1 = edit("addr1", 34);
-    m_addr2 = edit("addr2", 34);
-    m_addr3 = edit("addr3", 34);
-    m_addr4 = edit("addr4", 19);
-    m_zip = edit("zip", 10);
-    m_phone = edit("phone", 20);
-    m_fax = edit("fax", 20);
-    m_email = edit("email", 60);
-    m_note = edit("note", 34);
+    m_title = field("title");
+    m_first = field("first");
+    m_last = field("last");
+    m_addr1 = field("addr1");
+    m_addr2 = field("addr2");
+    m_addr3 = field("addr3");
+    m_addr4 = field("addr4");
+    m_zip = field("zip");
+    m_phone = field("phone");
+    m_fax = field("fax");
+    m_email = field("email");
+    m_note = field("note");
     m_comments = new QPlainTextEdit(this);
     m_comments->setObjectName(QStringLiteral("comments"));
     m_comments->setTabChangesFocus(true);
@@ -208,10 +212,12 @@ bool TCustomer::BtnSaveClick()
     c.email = m_email->text();
     c.note = m_note->text();
     c.comments = m_comments->toPlainText();
-    m_store.StoreCUST6();
-    selection = int(masters::CurrentRecord(m_store, TableId::CUST6));
-    masters::RecallIfDeleted(m_store, TableId::CUST6);
-    return true;
+    // A write the engine refuses (a full disk, the table held by another program) leaves the
+    // editor open with what was typed.
+    return m_store.writeOnce([this] {
+        m_store.StoreCUST6();
+        masters::RecallIfDeleted(m_store, TableId::CUST6);
+    });
 }
 
 void TCustomer::BtnDeleteClick()

@@ -31,7 +31,7 @@ TGroupDef::TGroupDef(masters::EditorContext &context, QWidget *parent)
     m_number->setFocusPolicy(Qt::NoFocus);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("cGroup"));
-    m_name->setMaxLength(20);
+    m_name->setMaxLength(data::StoredTextLength(TableId::GROUPS, "cGroup"));
     form->addRow(QStringLiteral("Group Number:"), m_number);
     form->addRow(QStringLiteral("Customer Group:"), m_name);
     EnterMovesFocus::install(this, {m_name});
@@ -76,9 +76,10 @@ bool TGroupDef::BtnSaveClick()
             g.nGroup = 0;  // the number is taken back, so a later Save appends again
         return false;
     }
-    m_store.StoreGROUPS();
-    masters::RecallIfDeleted(m_store, TableId::GROUPS);
-    return true;
+    return m_store.writeOnce([this] {
+        m_store.StoreGROUPS();
+        masters::RecallIfDeleted(m_store, TableId::GROUPS);
+    });
 }
 
 void TGroupDef::BtnDeleteClick()

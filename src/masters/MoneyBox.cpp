@@ -4,7 +4,9 @@
 #include "core/Numbers.h"
 #include "core/Prompts.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -72,10 +74,65 @@ void MoneyBox::keyPressEvent(QKeyEvent *event)
             const int separator = int(text().lastIndexOf(m_locale.decimalSeparator()));
             if (separator >= 0)
                 setSelection(separator + 1, m_format.decimals);
+        } else {
+            m_reporting = true;
+            m_prompts.warning(masters::NotANumberMessage(text()));
+            m_reporting = false;
         }
         return;
     }
+    const QString key = event->text();
+    const bool typed = !key.isEmpty() && key.at(0).isPrint()
+                       && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typed && !accepts(key)) {
+        refuse(key);
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+bool MoneyBox::accepts(const QString &key) const
+{
+    QString candidate = text();
+    int position = cursorPosition();
+    if (hasSelectedText()) {
+        position = selectionStart();
+        candidate.remove(position, int(selectedText().size()));
+    }
+    candidate.insert(position, key);
+    if (maxLength() < candidate.size())
+        return false;
+    int at = position + int(key.size());
+    return validator()->validate(candidate, at) != QValidator::Invalid;
+}
+
+void MoneyBox::refuse(const QString &key)
+{
+    QApplication::beep();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                       QStringLiteral("\"%1\" cannot be typed here").arg(key), this);
+    emit refused(key);
+}
+
+void MoneyBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Tab selects the text already; a click would only place the cursor, and a digit typed
+    // beside the shown "0.00" would not fit the mask.
+    if (event->reason() == Qt::MouseFocusReason)
+        m_selectOnRelease = true;
+    else if (event->reason() != Qt::ActiveWindowFocusReason
+             && event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+void MoneyBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    // A drag that chose part of the text keeps that choice.
+    if (m_selectOnRelease && !hasSelectedText())
+        selectAll();
+    m_selectOnRelease = false;
 }
 
 void MoneyBox::focusOutEvent(QFocusEvent *event)

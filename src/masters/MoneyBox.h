@@ -16,7 +16,11 @@ class Prompts;
 // MoneyMask()). Pressing the separator key or leaving the box shows the text normalised with
 // the display format (MoneyText.h), then the typed digits replace the decimals. While the text
 // holds a minus it is red (for boxes that are coloured). A text that is not a number is
-// reported with the conversion message when the box is left, and again by value().
+// reported with the conversion message when the box is left, on the separator key, and again
+// by value(). However the box gets the focus (Tab, a click), its whole text is selected, so
+// what is typed replaces it. A key the box cannot take (a letter, the other separator, a digit
+// beyond the mask's positions) changes nothing and is refused visibly: a beep and a tip at the
+// box naming the key, and the refused() signal.
 class MoneyBox final : public QLineEdit
 {
     Q_OBJECT
@@ -34,12 +38,21 @@ public:
     std::optional<double> value();
     bool isRed() const;
 
+signals:
+    // A key was refused; `key` is its text.
+    void refused(const QString &key);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool normalise();
+    // Whether typing `key` where the cursor (or the selection) is leaves a text the mask takes.
+    bool accepts(const QString &key) const;
+    void refuse(const QString &key);
     void updateColour();
 
     masters::MoneyFormat m_format;
@@ -48,4 +61,6 @@ private:
     QString m_mask;
     bool m_coloured = true;
     bool m_reporting = false;
+    // The focus came with a mouse click: the click's release selects the whole text.
+    bool m_selectOnRelease = false;
 };

@@ -4,6 +4,8 @@
 #include "data/DataStore.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -131,18 +134,10 @@ int TPagedPick::pick()
     m_drawing = false;
     m_list.show();
 
-    // Headers and widths: the customer columns follow the ordering preference.
+    // Headers: the customer columns follow the ordering preference.
     const QStringList headers = m_list.headers();
-    const std::vector<int> widths = m_list.widths();
     m_rows->setColumnCount(int(headers.size()));
     m_rows->setHorizontalHeaderLabels(headers);
-    const int charWidth = QFontMetrics(m_rows->font()).horizontalAdvance(QLatin1Char('0'));
-    int total = 0;
-    for (int c = 0; c < int(widths.size()); ++c) {
-        m_rows->setColumnWidth(c, charWidth * widths[size_t(c)] + 8);
-        total += m_rows->columnWidth(c);
-    }
-    m_rows->setMinimumWidth(total + 2 * m_rows->frameWidth());
     const int rowHeight = m_rows->verticalHeader()->defaultSectionSize();
     m_rows->setMinimumHeight(m_rows->horizontalHeader()->sizeHint().height() +
                              rowHeight * PagedList::kRows + 2 * m_rows->frameWidth());
@@ -156,6 +151,7 @@ int TPagedPick::pick()
     m_select->setEnabled(!empty);
     m_rows->setEnabled(!empty);
     redraw();
+    fitColumns();
     QApplication::restoreOverrideCursor();
     return exec();
 }
@@ -194,6 +190,42 @@ void TPagedPick::redraw()
     drawStatus();
 }
 
+int TPagedPick::cellMargins() const
+{
+    // The item delegate keeps this margin on either side of a cell's text.
+    const int margin = m_rows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_rows) + 1;
+    return 2 * margin + 2;
+}
+
+void TPagedPick::fitColumns()
+{
+    // A column is as many characters wide as the list gives it, measured with the widest
+    // character of the font in use (so a proportional font cannot cut a number), or as wide as
+    // the longest text it shows now (a date in a longer short date format) and its heading.
+    const std::vector<int> widths = m_list.widths();
+    const QFontMetrics fm(m_rows->font());
+    const int charWidth = std::max({fm.horizontalAdvance(QLatin1Char('0')),
+                                    fm.horizontalAdvance(QLatin1Char('M')),
+                                    fm.horizontalAdvance(QLatin1Char('W'))});
+    QHeaderView *header = m_rows->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < m_rows->columnCount(); ++c) {
+        int width = c < int(widths.size()) ? charWidth * widths[size_t(c)] : 0;
+        for (int r = 0; r < m_rows->rowCount(); ++r)
+            if (const QTableWidgetItem *item = m_rows->item(r, c))
+                width = std::max(width, fm.horizontalAdvance(item->text()));
+        width += cellMargins();
+        const QTableWidgetItem *heading = m_rows->horizontalHeaderItem(c);
+        const int headingWidth =
+            QFontMetrics(header->font()).horizontalAdvance(heading ? heading->text() : QString())
+            + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+        width = std::max(width, headingWidth);
+        m_rows->setColumnWidth(c, width);
+        total += width;
+    }
+    m_rows->setMinimumWidth(total + 2 * m_rows->frameWidth());
+}
+
 void TPagedPick::drawStatus() { m_status->setText(m_list.statusText()); }
 
 void TPagedPick::scrollAction(int action)
@@ -222,14 +254,8 @@ bool TPagedPick::eventFilter(QObject *watched, QEvent *event)
     switch (key->key()) {
     case Qt::Key_PageDown: m_list.pageDown(); break;
     case Qt::Key_PageUp: m_list.pageUp(); break;
-    case Qt::Key_Home:
-        if (!inRows) return false;
-        m_list.home();
-        break;
-    case Qt::Key_End:
-        if (!inRows) return false;
-        m_list.end();
-        break;
+    case Qt::Key_Home: m_list.home(); break;
+    case Qt::Key_End: m_list.end(); break;
     case Qt::Key_Up:
         if (!inRows || row != 0) return false;
         m_list.lineUp(0);
@@ -244,7 +270,7 @@ bool TPagedPick::eventFilter(QObject *watched, QEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!inRows) return false;
+        // From the seek box as from the list: the highlighted row is chosen.
         choose();
         return true;
     default: return false;

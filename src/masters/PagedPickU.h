@@ -29,6 +29,8 @@ public:
     masters::PagedList &list() { return m_list; }
     // Prepares the list from the table's selection value and runs the window modally.
     int pick();
+    // The pixels a cell needs around its text (the item view's margins).
+    int cellMargins() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,6 +39,7 @@ protected:
 private:
     void setUpLayout();
     void redraw();
+    void fitColumns();
     void drawStatus();
     void scrollAction(int action);
     void choose() override;

@@ -1,5 +1,7 @@
 #include "PickWindow.h"
 
+#include "EnterMovesFocus.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -46,6 +48,8 @@ void PickWindow::keyPressEvent(QKeyEvent *event)
         BtnCancelClick();
         return;
     }
+    if (EnterMovesFocus::pressFocusedButton(this, event))
+        return;
     QDialog::keyPressEvent(event);
 }
 

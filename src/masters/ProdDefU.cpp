@@ -20,10 +20,11 @@ TProdDef::TProdDef(masters::EditorContext &context, QWidget *parent)
     : RecordEditor(context, QStringLiteral("Product Definition"), 430, parent)
 {
     setObjectName(QStringLiteral("TProdDef"));
-    auto edit = [this](const char *name, int limit) {
+    // A box takes as many characters as its field keeps.
+    auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        e->setMaxLength(limit);
+        e->setMaxLength(data::StoredTextLength(TableId::Prod5, name));
         return e;
     };
     auto money = [this](const char *name, const masters::MoneyFormat &format) {
@@ -36,13 +37,13 @@ TProdDef::TProdDef(masters::EditorContext &context, QWidget *parent)
         c->setObjectName(QLatin1String(name));
         return c;
     };
-    m_id = edit("PrID", 10);
-    m_description = edit("PDesc", 27);
-    m_line2 = edit("IComm", 27);
+    m_id = edit("PrID");
+    m_description = edit("PDesc");
+    m_line2 = edit("IComm");
     m_price = money("UPrice", masters::kPrice);
     m_tax1 = check("LTax1", QStringLiteral("Shipping"));
     m_tax2 = check("LTax2", QStringLiteral("Sales Tax"));
-    m_licence = edit("RCode", 10);
+    m_licence = edit("RCode");
     m_inventory = check("lInven", QStringLiteral("Inventory Item"));
     m_reorder = money("REORDER", masters::kReorderLevel);
     m_text = new QPlainTextEdit(this);
@@ -132,8 +133,7 @@ bool TProdDef::BtnSaveClick()
     p.LTax2 = m_tax2->isChecked();
     p.lInven = m_inventory->isChecked();
     // ONHAND stays as loaded (0 for a new product). A record marked deleted stays marked.
-    m_store.StoreProd5();
-    return true;
+    return m_store.writeOnce([this] { m_store.StoreProd5(); });
 }
 
 void TProdDef::BtnDeleteClick()

@@ -110,11 +110,12 @@ bool TPurDef::BtnSaveClick()
     p.PURDate = core::dayFromDate(m_date->date());
     p.PURQty = *quantity;
     p.PURCost = *cost;
-    m_store.StorePur5();
+    if (!m_store.writeOnce([this] { m_store.StorePur5(); }))
+        return false;
     if (m_chosenProduct > 0 && masters::GoRecord(m_store, TableId::Prod5, m_chosenProduct)) {
         m_store.LoadProd5();
         m_store.product.lInven = true;
-        m_store.StoreProd5();
+        m_store.writeOnce([this] { m_store.StoreProd5(); });
     }
     return true;
 }

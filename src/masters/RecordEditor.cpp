@@ -1,11 +1,13 @@
 #include "RecordEditor.h"
 
+#include "EnterMovesFocus.h"
 #include "RecordOps.h"
 #include "core/Cp1252.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,6 +73,13 @@ bool RecordEditor::openOn(data::TableId table, int &selection)
 }
 
 void RecordEditor::reject() { closeWith(Cancelled); }
+
+void RecordEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (EnterMovesFocus::pressFocusedButton(this, event))
+        return;
+    QDialog::keyPressEvent(event);
+}
 
 bool RecordEditor::textsStorable(
     std::initializer_list<std::pair<QString, QString>> captionAndText)

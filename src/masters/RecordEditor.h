@@ -66,6 +66,9 @@ protected:
     // character cannot (naming the box) and returns false otherwise.
     bool textsStorable(std::initializer_list<std::pair<QString, QString>> captionAndText);
 
+    // Enter on a focused button presses it.
+    void keyPressEvent(QKeyEvent *event) override;
+
     // The area above the buttons where the editor lays out its boxes.
     QVBoxLayout *body() const { return m_body; }
 

@@ -179,6 +179,67 @@ private slots:
         QVERIFY(sawSplash);
     }
 
+    // Start-up failures end the program with one message that names the table: a settings
+    // table without its record, and a table the index rebuild cannot open (the engine's
+    // reason on a third line).
+    void startUpFailuresNameTheTable()
+    {
+        {
+            Program p;
+            p.store->startEngine();
+            QVERIFY(p.store->OpenQLR3A());
+            QCOMPARE(d4zap(p.store->data(data::TableId::QLR3A), 1, 1), 0);
+            p.store->closeAll();
+            QVERIFY(!p.window->startUp());
+            QCOMPARE(p.exits, 1);
+            QCOMPARE(p.prompts.shown(),
+                     QStringList{QStringLiteral("information: Unable to open file QLR3A.DBF\r\n"
+                                                "Program will now terminate.\r\n"
+                                                "The table holds no settings record.")});
+        }
+        {
+            Program p;
+            QFile groups(p.dir.filePath(QStringLiteral("GROUPS.dbf")));
+            QVERIFY(groups.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            groups.write("not a table at all");
+            groups.close();
+            p.window->startUp();
+            QVERIFY(p.exits >= 1);
+            const QStringList shown = p.prompts.shown();
+            QCOMPARE(shown.size(), 1);
+            const QStringList lines = shown.value(0).split(QStringLiteral("\r\n"));
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines[0], QStringLiteral("information: Unable to open file GROUPS.DBF"));
+            QCOMPARE(lines[1], QStringLiteral("Program will now terminate."));
+            QVERIFY(!lines[2].isEmpty());
+        }
+    }
+
+    // While the splash shows, the menus and section buttons take no input; afterwards they do,
+    // and F1 opens the main window's help topic.
+    void noInputDuringStartUpAndF1OpensHelp()
+    {
+        Program p;
+        bool menusEnabled = true, sectionsEnabled = true;
+        QTimer::singleShot(300, [&] {
+            menusEnabled = p.window->menuBar()->isEnabled();
+            sectionsEnabled = p.window->sectionButton(1)->isEnabled();
+        });
+        QVERIFY(p.window->startUp());
+        QVERIFY(!menusEnabled);
+        QVERIFY(!sectionsEnabled);
+        QVERIFY(p.window->menuBar()->isEnabled());
+        QVERIFY(p.window->sectionButton(1)->isEnabled());
+        p.window->show();
+        p.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+        QTest::keyClick(p.window.get(), Qt::Key_F1);
+        QVERIFY(p.window->help().isVisible());
+        QCOMPARE(p.window->help().currentPage(), THelp::topicUrl(TMain::kHelpTopic));
+        QCOMPARE(TMain::kHelpTopic, 10);
+        p.window->help().hide();
+    }
+
     void everyCommandIsThereWithItsCaption_data()
     {
         QTest::addColumn<QString>("objectName");

@@ -4,6 +4,7 @@
 // are skipped and say why.
 
 #include "DataFixture.h"
+#include "support/Mounts.h"
 
 #include "core/Status.h"
 #include "data/FileMaintenance.h"
@@ -27,6 +28,7 @@ namespace {
 
 using data::TableId;
 namespace fs = std::filesystem;
+using testsupport::Mounts;
 
 const std::vector<std::string> kCopied = {
     "CUST6.dbf", "CUST6.dbt",  "GROUPS.dbf", "INV7.dbf", "INV7.dbt", "ITM5.dbf",  "Est.dbf",
@@ -80,41 +82,6 @@ public:
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseDirectory(const QString &, const QString &) override { return {}; }
-};
-
-// Mounts stacked on one directory, all taken off again when the object goes away.
-class Mounts
-{
-public:
-    explicit Mounts(std::string point) : m_point(std::move(point)) {}
-    ~Mounts()
-    {
-        while (m_count-- > 0)
-            ::umount2(m_point.c_str(), MNT_DETACH);
-    }
-    // A tmpfs of `bytes` over whatever is mounted there; the errno when refused.
-    int tmpfs(size_t bytes)
-    {
-        const std::string options = "size=" + std::to_string(bytes);
-        if (::mount("tmpfs", m_point.c_str(), "tmpfs", 0, options.c_str()) != 0) return errno;
-        ++m_count;
-        return 0;
-    }
-    int bindReadOnly()
-    {
-        if (::mount(m_point.c_str(), m_point.c_str(), nullptr, MS_BIND, nullptr) != 0) return errno;
-        ++m_count;
-        return remount(true);
-    }
-    int remount(bool readOnly)
-    {
-        const unsigned long flags = MS_REMOUNT | MS_BIND | (readOnly ? MS_RDONLY : 0);
-        return ::mount(nullptr, m_point.c_str(), nullptr, flags, nullptr) == 0 ? 0 : errno;
-    }
-
-private:
-    std::string m_point;
-    int m_count = 0;
 };
 
 // The immutable flag on a directory: nobody, root included, may create files in it.
@@ -406,12 +373,17 @@ TEST_F(FileMaintenanceTest, BackupAsksForAnotherDiskWhenTheDiskIsFull)
     EXPECT_EQ(status.percentages(), kCopyProgress);
 }
 
+// A new copy too large for the disk even in place of the older one: the older one is kept.
 TEST_F(FileMaintenanceTest, CancelOnAFullDiskKeepsTheOlderFileWhole)
 {
     testsupport::TempDir target;
     Mounts mounts(target.path());
     if (const int e = mounts.tmpfs(4096))
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(e);
+    ASSERT_TRUE(store->OpenCUST6());
+    for (int i = 0; i < 20; ++i) // about 6.6 KB: more than the disk
+        ASSERT_EQ(d4appendBlank(store->data(TableId::CUST6)), 0);
+    store->closeAll();
     std::ofstream(target.file("CUST6.dbf")) << "an older backup"; // fills the one page
     data::DataStore &s = hookedStore([](const QString &) { return false; });
     EXPECT_FALSE(data::Backup(s, status, QString::fromStdString(target.path())));
@@ -422,6 +394,23 @@ TEST_F(FileMaintenanceTest, CancelOnAFullDiskKeepsTheOlderFileWhole)
     EXPECT_EQ(names(target.path()), std::set<std::string>{"CUST6.dbf"});
     EXPECT_EQ(contents(target.file("CUST6.dbf")), "an older backup");
     EXPECT_EQ(status.percentages(), QList<int>{10});
+}
+
+// A disk that holds an older backup: a file that does not fit beside its older copy takes
+// that copy's place before another disk is asked for.
+TEST_F(FileMaintenanceTest, BackupWritesOverAnOlderCopyBeforeAskingForAnotherDisk)
+{
+    testsupport::TempDir target;
+    Mounts mounts(target.path());
+    if (const int e = mounts.tmpfs(2 * 4096))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(e);
+    std::ofstream(target.file("CUST6.dbf")) << std::string(2 * 4096 - 100, 'o'); // fills both pages
+    data::DataStore &s = hookedStore([](const QString &) { return false; });
+    EXPECT_FALSE(data::Backup(s, status, QString::fromStdString(target.path())));
+    // CUST6.dbf and CUST6.dbt (a page each) fit; GROUPS.dbf is the first to need another disk.
+    EXPECT_EQ(hooked.shown.value(0), "okcancel: Disk Full. Insert another disk.GROUPS.dbf");
+    EXPECT_EQ(contents(target.file("CUST6.dbf")), contents(file("CUST6.dbf")));
+    EXPECT_EQ(contents(target.file("CUST6.dbt")), contents(file("CUST6.dbt")));
 }
 
 // Each way a target refuses writing that the program reports as write-protected, with the

@@ -4,6 +4,7 @@
 #include "MasterRecords.h"
 #include "MasterWindows.h"
 #include "support/ModalScript.h"
+#include "support/Mounts.h"
 
 #include "core/Clock.h"
 #include "core/Cp1252.h"
@@ -31,7 +32,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -427,7 +433,12 @@ private slots:
         };
         bool flagAfterPlainSave = true;
         ModalScript script;
+        // A product chosen in an editor that was then cancelled is not the next editor's.
         script.then("TPagedPick", [](QWidget *list) { click(list, "selectButton"); })
+            .then("TPurDef", [](QWidget *editor) { click(editor, "BtnProduct"); })
+            .then("TPagedPick", [](QWidget *products) { click(products, "selectButton"); })
+            .then("TPurDef", [](QWidget *editor) { click(editor, "BtnCancel"); })
+            .then("TPagedPick", [](QWidget *list) { click(list, "selectButton"); })
             .then("TPurDef", [](QWidget *editor) {
                 type(editor, "PURQty", "6");
                 click(editor, "BtnSave");
@@ -513,6 +524,318 @@ private slots:
         QVERIFY2(again.done(), qPrintable(again.failure()));
         QCOMPARE(p.field(TableId::LABELS, 1, "Name"), QStringLiteral("Address 3x10"));
         QCOMPARE(p.field(TableId::LABELS, 1, "NAcross"), QStringLiteral("3"));
+    }
+
+    // Another program holds the customer table while a customer is saved: one message, the
+    // editor stays open with the edit; once the table is free the save goes through, and the
+    // error shown earlier does not make the next command's opens fail.
+    void engineErrorKeepsTheEditAndIsCleared()
+    {
+        Program p;
+        p.with(TableId::GROUPS, [](data::DataStore &s) { testsupport::addGroup(s, 1, "Retail"); });
+        p.with(TableId::CUST6, [](data::DataStore &s) { testsupport::addCustomer(s, 1, "Smith"); });
+        const QString table = p.dir.filePath(QStringLiteral("CUST6.dbf"));
+        QVERIFY(QFile::exists(table));
+        QStringList shownWhileHeld;
+        bool stayedOpen = false;
+        QString kept;
+        ModalScript script;
+        script.then("TPagedPick", [](QWidget *list) { click(list, "selectButton"); })
+            .then("TCustomer", [&](QWidget *editor) {
+                const int holder = ::open(QFile::encodeName(table).constData(), O_RDONLY);
+                QVERIFY(holder >= 0);
+                QCOMPARE(::flock(holder, LOCK_SH | LOCK_NB), 0);
+                type(editor, "last", "Jones");
+                click(editor, "BtnSave");
+                shownWhileHeld = p.prompts.shown();
+                stayedOpen = editor->isVisible();
+                kept = child<QLineEdit>(editor, "last")->text();
+                ::close(holder);
+                if (stayedOpen)
+                    click(editor, "BtnSave");
+            })
+            .then("TPagedPick", [](QWidget *list) { click(list, "cancelButton"); });
+        p.windows->editCustomers();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(shownWhileHeld.size(), 1);
+        QVERIFY2(shownWhileHeld[0].startsWith(QStringLiteral("information: Data file error -50:")),
+                 qPrintable(shownWhileHeld[0]));
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, QStringLiteral("Jones"));
+        QCOMPARE(p.field(TableId::CUST6, 1, "last"), QStringLiteral("Jones"));
+
+        ModalScript next;
+        next.then("TShortPick", [](QWidget *list) { click(list, "cancelButton"); });
+        p.windows->defineGroups();
+        QVERIFY2(next.done(), qPrintable(next.failure()));
+        QCOMPARE(p.exits, 0);
+        QCOMPARE(p.prompts.shown().size(), 1);
+    }
+
+    // A table on a read-only disk: the append fails for real and the editor says so and stays.
+    void appendFailureIsReported_data()
+    {
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("customer") << false << "Unable to Append record . . Please try again.";
+        QTest::newRow("group") << true << "Unable to add record at this time. Please try later.";
+    }
+    void appendFailureIsReported()
+    {
+        QFETCH(bool, groups);
+        QFETCH(QString, message);
+        Program p;
+        p.with(TableId::GROUPS, [](data::DataStore &s) { testsupport::addGroup(s, 1, "Retail"); });
+        testsupport::Mounts mounts(p.dir.path().toStdString());
+        if (const int e = mounts.bindReadOnly())
+            QSKIP(qPrintable(QStringLiteral("cannot mount read-only here: %1").arg(std::strerror(e))));
+        bool stayedOpen = false;
+        ModalScript script;
+        if (groups) {
+            script.then("TShortPick", [](QWidget *list) { click(list, "newButton"); })
+                .then("TGroupDef", [&](QWidget *editor) {
+                    type(editor, "cGroup", "Trade");
+                    click(editor, "BtnSave");
+                    stayedOpen = editor->isVisible();
+                    click(editor, "BtnCancel");
+                });
+        } else {
+            script.then("TPagedPick", [](QWidget *list) { click(list, "newButton"); })
+                .then("TCustomer", [](QWidget *editor) {
+                    type(editor, "last", "Smith");
+                    click(editor, "BtnGroup");
+                })
+                .then("TShortPick", [](QWidget *list) { chooseLine(list, "Retail"); })
+                .then("TCustomer", [&](QWidget *editor) {
+                    click(editor, "BtnSave");
+                    stayedOpen = editor->isVisible();
+                    click(editor, "BtnCancel");
+                });
+        }
+        if (groups)
+            p.windows->defineGroups();
+        else
+            p.windows->editCustomers();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QVERIFY(stayedOpen);
+        QVERIFY2(p.prompts.shown().contains(QStringLiteral("information: ") + message),
+                 qPrintable(p.prompts.shown().join(QStringLiteral(" | "))));
+    }
+
+    // The refusals of a blank name and a blank product ID; an unchanged product ID is no
+    // duplicate of itself; a deleted customer saved again is recalled.
+    void blankNamesAndUnchangedIds()
+    {
+        Program p;
+        long gone = 0;
+        p.with(TableId::GROUPS, [](data::DataStore &s) { testsupport::addGroup(s, 1, "Retail"); });
+        p.with(TableId::CUST6, [&](data::DataStore &s) {
+            gone = testsupport::addCustomer(s, 1, "Gone");
+            testsupport::deleteRecord(s, TableId::CUST6, gone);
+        });
+        p.with(TableId::Prod5, [](data::DataStore &s) { testsupport::addProduct(s, "KEEP"); });
+        ModalScript groups;
+        groups.then("TShortPick", [](QWidget *list) { click(list, "newButton"); })
+            .then("TGroupDef", [&p](QWidget *editor) {
+                type(editor, "cGroup", "   ");
+                click(editor, "BtnSave");
+                QCOMPARE(p.prompts.shown().value(0), QStringLiteral("information: Can't Save Blank Name"));
+                QVERIFY(editor->isVisible());
+                click(editor, "BtnCancel");
+            });
+        p.windows->defineGroups();
+        QVERIFY2(groups.done(), qPrintable(groups.failure()));
+        QCOMPARE(p.count(TableId::GROUPS), 1L);
+
+        ModalScript products;
+        products.then("TPagedPick", [](QWidget *list) { click(list, "newButton"); })
+            .then("TProdDef", [&p](QWidget *editor) {
+                click(editor, "BtnSave");
+                QCOMPARE(p.prompts.shown().value(1),
+                         QStringLiteral("information: Blank Product ID not allowed"));
+                click(editor, "BtnCancel");
+            });
+        p.windows->defineProducts();
+        QVERIFY2(products.done(), qPrintable(products.failure()));
+        ModalScript same;
+        same.then("TPagedPick", [](QWidget *list) { click(list, "selectButton"); })
+            .then("TProdDef", [](QWidget *editor) {
+                type(editor, "PDesc", "Changed");
+                click(editor, "BtnSave");
+            })
+            .then("TPagedPick", [](QWidget *list) { click(list, "cancelButton"); });
+        p.windows->defineProducts();
+        QVERIFY2(same.done(), qPrintable(same.failure()));
+        QCOMPARE(p.prompts.shown().size(), 2);
+        QCOMPARE(p.field(TableId::Prod5, 1, "PDesc"), QStringLiteral("Changed"));
+
+        QVERIFY(p.store->OpenCUST6() && p.store->OpenGROUPS());
+        p.store->selection.customer = int(gone);
+        ModalScript recall;
+        recall.then("TCustomer", [](QWidget *editor) { click(editor, "BtnSave"); });
+        QCOMPARE(p.windows->customerEditor().run(), int(masters::RecordEditor::Saved));
+        QVERIFY2(recall.done(), qPrintable(recall.failure()));
+        QVERIFY(!d4deleted(p.store->data(TableId::CUST6)));
+        p.store->closeAll();
+    }
+
+    // Each editor's Help button opens its own topic.
+    void helpButtonsOpenTheirTopics()
+    {
+        Program p;
+        struct Case
+        {
+            const char *editor;
+            int topic;
+            std::function<void()> run;
+        };
+        const Case cases[] = {
+            {"TCustomer", 410, [&] { p.windows->customerEditor().run(); }},
+            {"TGroupDef", 420, [&] { p.windows->groupEditor().run(); }},
+            {"TProdDef", 430, [&] { p.windows->productEditor().run(); }},
+            {"TPurDef", 450, [&] { p.windows->purchaseEditor().run(); }},
+            {"TLabelDef", 640, [&] { p.windows->labelEditor().run(); }},
+        };
+        for (const Case &c : cases) {
+            for (TableId id : {TableId::CUST6, TableId::GROUPS, TableId::Prod5, TableId::Pur5,
+                               TableId::LABELS})
+                QVERIFY(p.store->open(id));
+            p.store->selection = {};
+            p.helpTopics.clear();
+            ModalScript script;
+            script.then(c.editor, [](QWidget *editor) {
+                click(editor, "BtnHelp");
+                click(editor, "BtnCancel");
+            });
+            c.run();
+            QVERIFY2(script.done(), qPrintable(script.failure()));
+            QCOMPARE(p.helpTopics, QList<int>{c.topic});
+            p.store->closeAll();
+        }
+    }
+
+    // A box takes no more than its field keeps: the e-mail box stops at 59, and what it
+    // shows is what is stored.
+    void boxesTakeWhatIsStored()
+    {
+        Program p;
+        p.with(TableId::GROUPS, [](data::DataStore &s) { testsupport::addGroup(s, 1, "Retail"); });
+        p.with(TableId::CUST6, [](data::DataStore &s) { testsupport::addCustomer(s, 1, "Smith"); });
+        QVERIFY(p.store->OpenCUST6() && p.store->OpenGROUPS());
+        p.store->selection.customer = 1;
+        QString shown;
+        ModalScript script;
+        script.then("TCustomer", [&](QWidget *editor) {
+            type(editor, "email", QString(70, QLatin1Char('e')));
+            shown = child<QLineEdit>(editor, "email")->text();
+            click(editor, "BtnSave");
+        });
+        p.windows->customerEditor().run();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        p.store->closeAll();
+        QCOMPARE(shown.size(), 59);
+        QCOMPARE(p.field(TableId::CUST6, 1, "email"), shown);
+        // Every text box of every editor, against its field.
+        const struct
+        {
+            QWidget *editor;
+            TableId table;
+        } editors[] = {{&p.windows->customerEditor(), TableId::CUST6},
+                       {&p.windows->groupEditor(), TableId::GROUPS},
+                       {&p.windows->productEditor(), TableId::Prod5},
+                       {&p.windows->labelEditor(), TableId::LABELS}};
+        int checked = 0;
+        for (const auto &e : editors) {
+            const data::TableDef &def = data::tableDef(e.table);
+            for (QLineEdit *box : e.editor->findChildren<QLineEdit *>()) {
+                const int i = def.fieldIndex(box->objectName().toLatin1().constData());
+                if (i < 0 || def.fields[size_t(i)].type != 'C') continue;
+                ++checked;
+                const int kept = std::min(def.fields[size_t(i)].length, 59);
+                QVERIFY2(box->maxLength() == kept,
+                         qPrintable(QStringLiteral("%1 takes %2, keeps %3")
+                                        .arg(box->objectName()).arg(box->maxLength()).arg(kept)));
+            }
+        }
+        QCOMPARE(checked, 12 + 1 + 4 + 1);
+    }
+
+    // Typing into a money box however it got the focus; keys it cannot take are refused
+    // where the user sees it, and the separator on no number gives the conversion message.
+    void moneyBoxTypingAfterAClickAndRefusals()
+    {
+        Program p;
+        QVERIFY(p.store->OpenProd5());
+        p.store->selection.product = 0;
+        QStringList refused;
+        ModalScript script;
+        script.then("TProdDef", [&](QWidget *editor) {
+            auto *price = child<MoneyBox>(editor, "UPrice");
+            QObject::connect(price, &MoneyBox::refused, price,
+                             [&](const QString &key) { refused << key; });
+            child<QLineEdit>(editor, "PrID")->setFocus();
+            QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(4, price->height() / 2));
+            QVERIFY(price->hasFocus());
+            QTest::keyClicks(price, "7.");
+            QCOMPARE(price->text(), QStringLiteral("    7.00"));
+            price->selectAll();
+            QTest::keyClicks(price, "12,50");
+            QCOMPARE(price->text(), QStringLiteral("1250"));
+            price->selectAll();
+            QTest::keyClicks(price, "a123456");
+            QCOMPARE(price->text(), QStringLiteral("12345"));
+            QCOMPARE(refused, (QStringList{",", "a", "6"}));
+            price->selectAll();
+            QTest::keyClicks(price, "-.");
+            QCOMPARE(p.prompts.shown().value(0),
+                     QStringLiteral("warning: '-' is not a valid floating point value"));
+            price->setValue(0);
+            click(editor, "BtnCancel");
+        });
+        p.windows->productEditor().run();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+    }
+
+    // Enter in the date box moves on in one press; Enter on a focused button presses it.
+    void enterInTheDateBoxAndOnButtons()
+    {
+        Program p;
+        p.with(TableId::Prod5, [](data::DataStore &s) { testsupport::addProduct(s, "P1"); });
+        QVERIFY(p.store->OpenPur5() && p.store->OpenProd5());
+        p.store->selection.purchase = 0;
+        QWidget *afterDate = nullptr;
+        ModalScript script;
+        script.then("TPurDef", [&](QWidget *) {
+                  TPurDef &editor = p.windows->purchaseEditor();
+                  editor.dateBox()->setFocus();
+                  QTest::keyClick(editor.dateBox(), Qt::Key_Return);
+                  afterDate = QApplication::focusWidget();
+                  auto *product = child<QPushButton>(&editor, "BtnProduct");
+                  product->setFocus();
+                  QTest::keyClick(product, Qt::Key_Return);
+              })
+            .then("TPagedPick", [](QWidget *products) { click(products, "selectButton"); })
+            .then("TPurDef", [](QWidget *editor) {
+                QCOMPARE(child<QLineEdit>(editor, "PURProd")->text(), QStringLiteral("P1"));
+                click(editor, "BtnCancel");
+            });
+        p.windows->purchaseEditor().run();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(afterDate, static_cast<QWidget *>(p.windows->purchaseEditor().quantityBox()));
+    }
+
+    // The export to a place that cannot be written says so.
+    void exportToAnUnwritablePlaceSaysSo()
+    {
+        Program p;
+        p.with(TableId::GROUPS, [](data::DataStore &s) { testsupport::addGroup(s, 1, "Retail"); });
+        const QString path = p.dir.filePath(QStringLiteral("missing/merge.doc"));
+        p.prompts.answerText(path);
+        ModalScript script;
+        script.then("TMultGroup", [](QWidget *w) { click(w, "BtnRun"); });
+        p.windows->exportMergeFile();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(p.prompts.shown().last(), QStringLiteral("information: Unable to save to: ") + path);
     }
 
     // The export: every chosen customer in postal-code order with a heading line; choosing no

@@ -8,6 +8,9 @@
 #include "data/Maintenance.h"
 #include "masters/PagedPickU.h"
 #include "masters/Picker.h"
+#include "masters/MoneyText.h"
+#include "core/Dates.h"
+#include "core/Numbers.h"
 #include "masters/ShortPickU.h"
 #include "support/TempDir.h"
 
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -47,6 +51,11 @@ private slots:
     void editLoopEndsWhenANewRecordsEditorIsCancelled();
     void shortListWithNothingHighlightedSaysSo();
     void newWithoutAnEditorCreatesNothing();
+    void everyEmptyTableSaysSoWithoutNew_data();
+    void everyEmptyTableSaysSoWithoutNew();
+    void seekBoxKeysActOnTheList();
+    void columnsHoldTheirTexts_data();
+    void columnsHoldTheirTexts();
 
 private:
     // Runs `act` on the modal window that is active when the next event loop starts.
@@ -435,3 +444,138 @@ void PickWindowsTest::newWithoutAnEditorCreatesNothing()
 
 QTEST_MAIN(PickWindowsTest)
 #include "PickWindowsTest.moc"
+
+void PickWindowsTest::everyEmptyTableSaysSoWithoutNew_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("customers") << int(PickTable::Customers) << "Customer Database is Empty";
+    QTest::newRow("groups") << int(PickTable::Groups) << "Group Database is Empty";
+    QTest::newRow("products") << int(PickTable::Products) << "Product Database is Empty";
+    QTest::newRow("invoices") << int(PickTable::Invoices) << "Invoice Database is Empty";
+    QTest::newRow("estimates") << int(PickTable::Estimates) << "Estimate Database is Empty";
+    QTest::newRow("purchases") << int(PickTable::Purchases) << "Purchase Database is Empty";
+    QTest::newRow("labels") << int(PickTable::Labels) << "Label Database is Empty";
+}
+
+// Every list on its empty table without "New": its own message, no window, -1.
+void PickWindowsTest::everyEmptyTableSaysSoWithoutNew()
+{
+    QFETCH(int, table);
+    QFETCH(QString, message);
+    for (TableId id : {TableId::Prod5, TableId::INV7, TableId::Est, TableId::Pur5, TableId::LABELS})
+        QVERIFY(m_store->open(id));
+    masters::selectionOf(*m_store, PickTable(table)) = 1;
+    bool shown = false;
+    onNextModal([&](QWidget *w) {
+        shown = w != nullptr;
+        if (w) w->close();
+    });
+    QVERIFY(!m_picker->pickOrCreate(PickTable(table), false));
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QCOMPARE(m_prompts.shown(), QStringList{QStringLiteral("information: ") + message});
+    QCOMPARE(masters::selectionOf(*m_store, PickTable(table)), -1);
+}
+
+// From the seek box: Home and End move to the first and last page as in the list, and Enter
+// chooses the highlighted row (the one the seek found).
+void PickWindowsTest::seekBoxKeysActOnTheList()
+{
+    addCustomers(45);  // Name000 .. Name044 in record order 1 .. 45
+    m_store->selection.customer = 20;
+    QList<long> firstRecords;
+    bool seekKeptFocus = false;
+    onNextModal([&](QWidget *w) {
+        QVERIFY(w);
+        auto *rows = child<QTableWidget>(w, "rows");
+        auto *seek = child<QLineEdit>(w, "seek");
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto first = [&] { firstRecords << rows->item(0, 3)->text().toLong(); };
+        QTest::keyClick(seek, Qt::Key_End);
+        first();
+        QTest::keyClick(seek, Qt::Key_Home);
+        first();
+        QTest::keyClicks(seek, "name03");
+        first();
+        seekKeptFocus = seek->hasFocus();
+        QTest::keyClick(seek, Qt::Key_Return);
+    });
+    QVERIFY(m_picker->pickOrCreate(PickTable::Customers, false));
+    QCOMPARE(firstRecords, (QList<long>{36, 1, 31}));
+    QVERIFY(seekKeptFocus);
+    QCOMPARE(m_store->selection.customer, 31);  // Name030, highlighted by the seek
+}
+
+void PickWindowsTest::columnsHoldTheirTexts_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<QString>("dateFormat");
+    QTest::newRow("products") << int(PickTable::Products) << "M/d/yy";
+    QTest::newRow("purchases, short dates") << int(PickTable::Purchases) << "M/d/yy";
+    QTest::newRow("purchases, long dates") << int(PickTable::Purchases) << "dd.MM.yyyy";
+    QTest::newRow("customers") << int(PickTable::Customers) << "M/d/yy";
+}
+
+// Every cell and heading fits its column in the font in use: the widest numbers the money
+// formats give, the longest texts, and dates in the locale's short format.
+void PickWindowsTest::columnsHoldTheirTexts()
+{
+    QFETCH(int, table);
+    QFETCH(QString, dateFormat);
+    m_store->locale = core::Locale::pinned(dateFormat, QLatin1Char('.'));
+    QVERIFY(m_store->OpenProd5());
+    QVERIFY(m_store->OpenPur5());
+    DATA4 *prod = m_store->data(TableId::Prod5);
+    DATA4 *pur = m_store->data(TableId::Pur5);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(d4appendBlank(prod), 0);
+        m_store->product = {};
+        m_store->product.PrID = QStringLiteral("WWWWWWWWW%1").arg(i);
+        m_store->product.PDesc = QString(27, QLatin1Char('W'));
+        m_store->product.UPrice = -9999.99 + i;
+        m_store->StoreProd5();
+        QCOMPARE(d4appendBlank(pur), 0);
+        m_store->purchase = {};
+        m_store->purchase.PURProd = m_store->product.PrID;
+        m_store->purchase.PURDate = core::dayFromDate(QDate(2026, 12, 28));
+        m_store->purchase.PURQty = -999999.99;
+        m_store->purchase.PURCost = -99999999.99;
+        m_store->StorePur5();
+    }
+    DATA4 *cust = m_store->data(TableId::CUST6);
+    QCOMPARE(d4appendBlank(cust), 0);
+    m_store->customer = {};
+    m_store->customer.last = QString(34, QLatin1Char('W'));
+    m_store->customer.first = QString(13, QLatin1Char('W'));
+    m_store->customer.note = QString(34, QLatin1Char('M'));
+    m_store->customer.cuno = 1;
+    m_store->StoreCUST6();
+    masters::selectionOf(*m_store, PickTable(table)) = 1;
+    QStringList cut;
+    int cellsSeen = 0;
+    onNextModal([&](QWidget *w) {
+        QVERIFY(w);
+        auto *pick = qobject_cast<TPagedPick *>(w);
+        QVERIFY(pick);
+        auto *rows = child<QTableWidget>(w, "rows");
+        const QFontMetrics cells(rows->font());
+        const QFontMetrics headings(rows->horizontalHeader()->font());
+        for (int c = 0; c < rows->columnCount(); ++c) {
+            const int room = rows->columnWidth(c) - pick->cellMargins();
+            if (headings.horizontalAdvance(rows->horizontalHeaderItem(c)->text()) > room)
+                cut << rows->horizontalHeaderItem(c)->text();
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                const QString text = rows->item(r, c) ? rows->item(r, c)->text() : QString();
+                if (text.isEmpty()) continue;
+                ++cellsSeen;
+                if (cells.horizontalAdvance(text) > room) cut << text;
+            }
+        }
+        QTest::mouseClick(child<QPushButton>(w, "cancelButton"), Qt::LeftButton);
+    });
+    m_picker->pickOrCreate(PickTable(table), false);
+    QVERIFY(cellsSeen >= 4);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+}

@@ -4,12 +4,14 @@
 // object name or class name) and what to do with it; the script runs a step once that window is the active
 // modal window, and the next step only after the active modal window has changed (closed, or
 // another opened over it). Steps left when the script is destroyed, or a window that does not
-// come within the time limit, fail the test: every modal window is then rejected so the test
-// ends instead of hanging. So does a modal window that stays up with no step left for it.
+// come within the time limit, fail the test: every modal window is then closed so the test
+// ends instead of hanging. So does a modal window that stays up with no step left for it, the
+// window the last step acted on included: every wait is bounded by the time limit.
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -65,16 +67,19 @@ private:
             m_armed = true;
         if (!m_failure.isEmpty()) {
             // Whatever comes up after a failure is closed, so the test can end.
-            if (auto *d = qobject_cast<QDialog *>(active))
-                d->reject();
+            closeModals();
             return;
         }
         if (m_steps.empty()) {
-            // Nothing more is expected: a window that stays up would hang the test.
-            if (!active || !m_armed) {
+            // Nothing more is expected: any modal window that stays up (a new one, or the one
+            // the last step acted on and that did not close) would hang the test.
+            if (!active) {
                 m_clock.restart();
             } else if (m_clock.elapsed() > m_timeoutMs) {
-                fail(QStringLiteral("unexpected window %1").arg(nameOf(active)));
+                fail(QStringLiteral("%1 window %2")
+                         .arg(active == m_lastActed && !m_armed ? QStringLiteral("still open:")
+                                                                : QStringLiteral("unexpected"),
+                              nameOf(active)));
             }
             return;
         }
@@ -110,8 +115,27 @@ private:
     void fail(const QString &why)
     {
         m_failure = why;
-        while (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            d->reject();
+        closeModals();
+    }
+    // Closes every modal window as the user would with Escape (a pick list then answers
+    // "nothing chosen", so a command's loop ends instead of opening the next window); one
+    // that stays is rejected, and one that still stays (or is not a dialog) is hidden, which
+    // ends its exec() too. Bounded, so a window that keeps coming back cannot hold the test.
+    static void closeModals()
+    {
+        for (int i = 0; i < 100; ++i) {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w, &escape);
+            if (QApplication::activeModalWidget() != w)
+                continue;
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            if (QApplication::activeModalWidget() == w)
+                w->hide();
+        }
     }
 
     struct ShowWatch : QObject

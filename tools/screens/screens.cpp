@@ -85,8 +85,19 @@ int main(int argc, char *argv[])
 
     store.OpenProd5();
     store.selection.product = recordDown(store.data(data::TableId::Prod5), 7);
+    grabNextWindow(out + QStringLiteral("/product-list.png"));
+    windows.picker().pickOrCreate(masters::PickTable::Products, false);
+
+    store.selection.product = recordDown(store.data(data::TableId::Prod5), 7);
     grabNextWindow(out + QStringLiteral("/product-editor.png"));
     windows.productEditor().run();
+    store.closeAll();
+
+    store.OpenPur5();
+    store.OpenProd5();
+    store.selection.purchase = recordDown(store.data(data::TableId::Pur5), 3);
+    grabNextWindow(out + QStringLiteral("/purchase-list.png"));
+    windows.picker().pickOrCreate(masters::PickTable::Purchases, false);
     store.closeAll();
     return 0;
 }
