@@ -36,7 +36,7 @@ bool LoadEstimate(data::DataStore &store, CurrentEstimate &estimate, long record
     for (ItemRow &row : estimate.items)
         LookUpProduct(store, row);
     if (FindCustomer(store, estimate.header.CuNo)) {
-        estimate.billToEmail = store.customer.email;
+        estimate.billToEmail = store.customer.email.trimmed();
         estimate.billTo = AddressListOf(store.customer, store.settings.ByCust);
     }
     return true;

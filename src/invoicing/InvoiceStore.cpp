@@ -63,7 +63,7 @@ bool LoadInvoice(data::DataStore &store, CurrentInvoice &invoice, long record)
     const bool byName = store.settings.ByCust;
     const bool billToFound = FindCustomer(store, invoice.header.CuNo);
     if (billToFound) {
-        invoice.billToEmail = store.customer.email;
+        invoice.billToEmail = store.customer.email.trimmed();
         invoice.billTo = AddressListOf(store.customer, byName);
     }
     if (invoice.header.ShipTo == invoice.header.CuNo) {
