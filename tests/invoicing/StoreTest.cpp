@@ -154,7 +154,8 @@ TEST_F(StoreTest, NumbersFollowTheLastInvoice)
 TEST_F(StoreTest, LoadFillsTheWholeInvoice)
 {
     CurrentInvoice inv = invoiceWith(42, 2, 1);
-    inv.items[1][kProductId] = QStringLiteral("GONE");
+    // Not in Prod5, though BOLT starts with it.
+    inv.items[1][kProductId] = QStringLiteral("BOL");
     inv.items[0][kSecondLine] = QStringLiteral("second line");
     inv.header.REM = QStringLiteral("remarks   ");
     ASSERT_TRUE(storeInvoice(inv));
@@ -168,7 +169,6 @@ TEST_F(StoreTest, LoadFillsTheWholeInvoice)
     EXPECT_EQ(loaded.items[0][kQuantity], QStringLiteral("     1.00"));
     EXPECT_EQ(loaded.items[0][kUnitPrice], QStringLiteral("    1.25"));
     EXPECT_EQ(loaded.items[0][kSecondLine], QStringLiteral("second line"));
-    // BOLT's own codes, not those of BOLTS, which merely starts the same.
     EXPECT_EQ(loaded.items[0][kLicenceCode], QStringLiteral("LIC-9"));
     EXPECT_EQ(loaded.items[0][kPrintedText], QStringLiteral("Keep dry"));
     EXPECT_EQ(loaded.items[1][kLicenceCode], QString());
