@@ -1,0 +1,107 @@
+#include "ChildRecords.h"
+
+#include "core/Keys.h"
+#include "data/DataStore.h"
+#include "masters/RecordOps.h"
+
+namespace invoicing {
+
+namespace {
+
+DATA4 *byNumber(data::DataStore &store, data::TableId table)
+{
+    DATA4 *d = store.data(table);
+    d4tagSelectP(d, d4tag(d, data::tableDef(table).mainTag));
+    return d;
+}
+
+long ownerOf(data::DataStore &store, data::TableId table)
+{
+    return f4long(store.field(table, 0));
+}
+
+// Positions on the first record of `owner`; false when it has none.
+bool seekOwner(data::DataStore &store, data::TableId table, int owner)
+{
+    DATA4 *d = byNumber(store, table);
+    const QByteArray key = core::numberKey(owner, 6).toLatin1();
+    return d4seek(d, key.constData()) == 0 && ownerOf(store, table) == owner;
+}
+
+} // namespace
+
+SyncResult SyncChildRecords(data::DataStore &store, data::TableId table, int owner, int count,
+                            const std::function<void(int)> &writeRow,
+                            const QString &failMessage)
+{
+    SyncResult result;
+    DATA4 *d = store.data(table);
+    bool append = !seekOwner(store, table, owner);
+    for (int i = 0; i < count; ++i) {
+        if (append && !masters::AppendRecord(store, table, failMessage)) {
+            result.ok = false;
+            return result;
+        }
+        writeRow(i);
+        d4flush(d);
+        if (!append && (d4skip(d, 1) != 0 || ownerOf(store, table) != owner)) append = true;
+    }
+    if (!append) {
+        // More records than rows: the rest of this document's records go.
+        while (!append && ownerOf(store, table) == owner) {
+            d4delete(d);
+            result.deleted = true;
+            if (d4skip(d, 1) != 0) break;
+        }
+        d4flush(d);
+    }
+    return result;
+}
+
+bool DeleteChildRecords(data::DataStore &store, data::TableId table, int owner)
+{
+    if (!seekOwner(store, table, owner)) return false;
+    DATA4 *d = store.data(table);
+    bool any = false;
+    while (ownerOf(store, table) == owner) {
+        d4delete(d);
+        any = true;
+        if (d4skip(d, 1) != 0) break;
+    }
+    d4flush(d);
+    return any;
+}
+
+void ForEachChildRecord(data::DataStore &store, data::TableId table, int owner,
+                        const std::function<void()> &readRow)
+{
+    if (!seekOwner(store, table, owner)) return;
+    DATA4 *d = store.data(table);
+    do {
+        readRow();
+    } while (d4skip(d, 1) == 0 && ownerOf(store, table) == owner);
+}
+
+bool PackTable(data::DataStore &store, data::TableId table)
+{
+    DATA4 *d = store.data(table);
+    const bool packed = d4pack(d) == 0;
+    d4flush(d);
+    return packed;
+}
+
+int NextDocumentNumber(data::DataStore &store, data::TableId table)
+{
+    DATA4 *d = byNumber(store, table);
+    if (d4bottom(d) != 0) return 1;
+    return int(ownerOf(store, table)) + 1;
+}
+
+long LastRecordInNumberOrder(data::DataStore &store, data::TableId table)
+{
+    DATA4 *d = byNumber(store, table);
+    if (d4bottom(d) != 0) return 0;
+    return d4recNo(d);
+}
+
+} // namespace invoicing

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/Catalogue.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace data {
+class DataStore;
+}
+
+// The records of one document in a child table (ITM5, PMT, EstItm): found through the number
+// key of the owner's number on the table's main tag, the owner number being the table's first
+// field.
+namespace invoicing {
+
+struct SyncResult
+{
+    bool ok = true;         // false: an append was refused and the message shown
+    bool deleted = false;   // records were marked deleted: the table needs packing
+};
+
+// Record synchronisation: the document's records are overwritten by rows 0 to count - 1 in
+// order, appending when the document has no more records, and records left over are marked
+// deleted. `writeRow(i)` fills the record buffer with row i and the owner number and stores it
+// into the current record. A refused append shows `failMessage` and stops there: the rows
+// before it stay written. The table must be open.
+SyncResult SyncChildRecords(data::DataStore &store, data::TableId table, int owner, int count,
+                            const std::function<void(int)> &writeRow,
+                            const QString &failMessage);
+
+// Marks deleted every record of `owner`; true when there was one.
+bool DeleteChildRecords(data::DataStore &store, data::TableId table, int owner);
+
+// Calls `readRow` on each record of `owner` in order, the record being current.
+void ForEachChildRecord(data::DataStore &store, data::TableId table, int owner,
+                        const std::function<void()> &readRow);
+
+// Packs the table and flushes it; false when the engine refused (it has reported why).
+bool PackTable(data::DataStore &store, data::TableId table);
+
+// The number in the first field of the last record in the order of the main tag, plus 1; 1
+// for a table without records.
+int NextDocumentNumber(data::DataStore &store, data::TableId table);
+// The record number of that last record, 0 when there is none.
+long LastRecordInNumberOrder(data::DataStore &store, data::TableId table);
+
+} // namespace invoicing
