@@ -11,6 +11,7 @@
 #include "data/DataStore.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
+#include "import/ImportU.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,6 +45,8 @@ void TMain::connectCommands()
     on("actPurchasesBuyEdit", [this] { m_masters->editPurchases(); });
     on("actLabelForms", [this] { m_masters->labelForms(); });
     on("actExportMergeFile", [this] { m_masters->exportMergeFile(); });
+    on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
+    on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
 }
 
 void TMain::ReportFontClick()
