@@ -140,7 +140,9 @@ LineOutcome LineImporter::importCustomerLine(const QString &line)
     const QByteArray last = matchText(c.last, kLastWidth);
     const QByteArray first = matchText(c.first, kFirstWidth);
     const QByteArray zip = matchText(c.zip, kZipWidth);
-    const long found = findCustomer(core::toCp1252(c.last, nullptr).left(kLastWidth), first, zip);
+    const long found = findCustomer(core::toCp1252(c.last, nullptr).left(kLastWidth),
+                                    upperAscii(core::toCp1252(c.first, nullptr).left(kFirstWidth)),
+                                    zip);
     DATA4 *table = m_store.data(TableId::CUST6);
     if (m_trial) {
         const QByteArray key = last + '\0' + first + '\0' + zip;
@@ -187,21 +189,43 @@ LineOutcome LineImporter::importCustomerLine(const QString &line)
     return LineOutcome::Added;
 }
 
-long LineImporter::findCustomer(const QByteArray &lastAsRead, const QByteArray &first,
+long LineImporter::findCustomer(const QByteArray &lastAsRead, const QByteArray &firstAsRead,
                                 const QByteArray &zip)
 {
     DATA4 *table = m_store.data(TableId::CUST6);
     d4tagSelectP(table, d4tag(table, "cname"));
-    // The key is the last name as read, upper-cased but not trimmed.
-    const QByteArray key = upperAscii(lastAsRead);
-    const QByteArray last = key.trimmed();
-    int rc = key.isEmpty() ? d4top(table) : d4seek(table, key.constData());
-    for (; rc == 0 || rc == 2; rc = d4skip(table, 1)) {
-        if (fieldBytes(table, "last", kLastWidth) != last)
-            break;
-        if (fieldBytes(table, "first", kFirstWidth) == first
-            && fieldBytes(table, "zip", kZipWidth) == zip)
-            return d4recNo(table);
+    const QByteArray last = upperAscii(lastAsRead).trimmed();
+    const QByteArray first = firstAsRead.trimmed();
+    // The tag orders by the last name padded to its width, then the first name. Seeking the
+    // last and the first name goes straight to the records of that name, where a seek on the
+    // last name alone would walk every customer sharing it (thousands of Smiths). Each name is
+    // sought as read, which finds what an earlier import of the same file stored, and trimmed,
+    // which finds what the editor stored.
+    QList<QByteArray> lasts{upperAscii(lastAsRead)};
+    if (lasts.first() != last)
+        lasts.append(last);
+    QList<QByteArray> firsts{firstAsRead};
+    if (first != firstAsRead)
+        firsts.append(first);
+    for (const QByteArray &l : lasts) {
+        const QByteArray padded = l + QByteArray(kLastWidth - l.size(), ' ');
+        for (const QByteArray &f : firsts) {
+            QByteArray prefix = f;
+            while (prefix.endsWith(' '))
+                prefix.chop(1);
+            const QByteArray key = padded + prefix;
+            for (int rc = d4seek(table, key.constData()); rc == 0 || rc == 2;
+                 rc = d4skip(table, 1)) {
+                if (fieldBytes(table, "last", kLastWidth) != last)
+                    break;
+                const QByteArray recordFirst =
+                    upperAscii(QByteArray(f4str(d4field(table, "first"))).left(kFirstWidth));
+                if (!recordFirst.startsWith(prefix))
+                    break;
+                if (recordFirst.trimmed() == first && fieldBytes(table, "zip", kZipWidth) == zip)
+                    return d4recNo(table);
+            }
+        }
     }
     return 0;
 }
