@@ -262,6 +262,10 @@ private slots:
             QCOMPARE(w->previewCounts()->text(),
                      QStringLiteral("Import would add 2 Customers and update 1 Customers."));
             QVERIFY(!w->undoButton()->isEnabled());
+            // scripts/screenshots asks for a picture of the window with its preview.
+            if (qEnvironmentVariableIsSet("QUILLORY_SCREENSHOT_DIR"))
+                w->grab().save(qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR")
+                               + QStringLiteral("/import-preview.png"));
             // Cancelling the group choice imports nothing.
             script.then("TPickGroup", [](QWidget *list) { click(list, "cancelButton"); });
             click(w, "BtnImport");
