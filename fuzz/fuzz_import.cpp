@@ -48,6 +48,8 @@ void setUp()
     world->store = std::make_unique<data::DataStore>(world->dir.path(), world->prompts,
                                                      [] { std::abort(); });
     world->store->startEngine();
+    // Thousands of records a second: durability is tested elsewhere.
+    world->store->engine()->syncOnFlush = false;
     world->store->setReportEngineErrors(false);
     data::RebuildIndexes(*world->store, world->status, true);
     world->store->OpenCUST6();
