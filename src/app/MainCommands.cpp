@@ -12,6 +12,7 @@
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
+#include "import/ImportU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,8 @@ void TMain::connectCommands()
     on("actPurchasesBuyEdit", [this] { m_masters->editPurchases(); });
     on("actLabelForms", [this] { m_masters->labelForms(); });
     on("actExportMergeFile", [this] { m_masters->exportMergeFile(); });
+    on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
+    on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
 }
 
 void TMain::ReportFontClick()

@@ -9,6 +9,8 @@
 #include "data/DataStore.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
+#include "import/FmtDefU.h"
+#include "import/ImportU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,7 +77,7 @@ const char *const kAvailable[] = {
     "actLifo", "actCreditCardProcessing", "actBackup", "actRestore", "actReIndex",
     "actPackData", "actUpgradeData", "actEraseAllData", "actExit", "actAbout", "actHelpContents",
     "actCustomersEdit", "actCustomersDefineGroups", "actProductsDefine", "actPurchasesBuyEdit",
-    "actLabelForms", "actExportMergeFile",
+    "actLabelForms", "actExportMergeFile", "actCustomersImport", "actProductsImport",
 };
 
 } // namespace
@@ -87,7 +89,11 @@ TMain::TMain(data::DataStore &store, core::Prompts &prompts, std::function<void(
       m_about(new TAboutForm(this)), m_driveDir(new TDriveDir(prompts, this)),
       m_help(new THelp(this)),
       m_masters(std::make_unique<MasterWindows>(
-          store, *m_status, [this](int topic) { m_help->showTopic(topic); }, this))
+          store, *m_status, [this](int topic) { m_help->showTopic(topic); }, this)),
+      m_importContext{store, m_masters->picker(), [this](int topic) { m_help->showTopic(topic); }},
+      m_fmtDef(new TFmtDef(m_importContext, this)),
+      m_import(new TImport(store, m_masters->picker(), *m_fmtDef,
+                           [this](int topic) { m_help->showTopic(topic); }, this))
 {
     setObjectName(QStringLiteral("TMain"));
     setWindowTitle(QStringLiteral("Quillory"));

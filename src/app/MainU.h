@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandTree.h"
+#include "masters/RecordEditor.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -17,6 +18,8 @@ class TAboutForm;
 class THelp;
 class TDriveDir;
 class MasterWindows;
+class TFmtDef;
+class TImport;
 
 namespace core {
 class Prompts;
@@ -51,6 +54,8 @@ public:
     TDriveDir &driveDir() { return *m_driveDir; }
     THelp &help() { return *m_help; }
     MasterWindows &masters() { return *m_masters; }
+    TFmtDef &formatEditor() { return *m_fmtDef; }
+    TImport &importWindow() { return *m_import; }
     const QFont &reportFont() const { return m_reportFont; }
     QString versionText() const { return m_version; }
     int currentSection() const { return m_section; }
@@ -107,6 +112,9 @@ private:
     TDriveDir *m_driveDir;
     THelp *m_help;
     std::unique_ptr<MasterWindows> m_masters;
+    masters::EditorContext m_importContext;
+    TFmtDef *m_fmtDef;
+    TImport *m_import;
     QWidget *m_buttonBar = nullptr;
     QList<QToolButton *> m_sectionButtons;
     QList<QFrame *> m_panels;
