@@ -7,6 +7,7 @@
 #include "MainU.h"
 #include "MasterWindows.h"
 #include "StatusBarSink.h"
+#include "mail/EMailSetupU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "data/FileMaintenance.h"
@@ -44,6 +45,7 @@ void TMain::connectCommands()
     on("actPurchasesBuyEdit", [this] { m_masters->editPurchases(); });
     on("actLabelForms", [this] { m_masters->labelForms(); });
     on("actExportMergeFile", [this] { m_masters->exportMergeFile(); });
+    on("actEMailSetup", [this] { m_emailSetup->run(); });
 }
 
 void TMain::ReportFontClick()

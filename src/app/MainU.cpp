@@ -5,6 +5,8 @@
 #include "DriveDirU.h"
 #include "HelpU.h"
 #include "StatusBarSink.h"
+#include "mail/EMailSetupU.h"
+#include "mail/EMailU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "data/Maintenance.h"
@@ -73,7 +75,7 @@ const char *const kAvailable[] = {
     "actLifo", "actCreditCardProcessing", "actBackup", "actRestore", "actReIndex",
     "actPackData", "actEraseAllData", "actExit", "actAbout", "actHelpContents",
     "actCustomersEdit", "actCustomersDefineGroups", "actProductsDefine", "actPurchasesBuyEdit",
-    "actLabelForms", "actExportMergeFile",
+    "actLabelForms", "actExportMergeFile", "actEMailSetup",
 };
 
 } // namespace
@@ -85,7 +87,10 @@ TMain::TMain(data::DataStore &store, core::Prompts &prompts, std::function<void(
       m_about(new TAboutForm(this)), m_driveDir(new TDriveDir(prompts, this)),
       m_help(new THelp(this)),
       m_masters(std::make_unique<MasterWindows>(
-          store, *m_status, [this](int topic) { m_help->showTopic(topic); }, this))
+          store, *m_status, [this](int topic) { m_help->showTopic(topic); }, this)),
+      m_email(new TEMailF(store, {}, {}, this)),
+      m_emailSetup(new TEMailSetup(
+          store, {}, [this](int topic) { m_help->showTopic(topic); }, this))
 {
     setObjectName(QStringLiteral("TMain"));
     setWindowTitle(QStringLiteral("Quillory"));

@@ -16,6 +16,8 @@ class StatusBarSink;
 class TAboutForm;
 class THelp;
 class TDriveDir;
+class TEMailF;
+class TEMailSetup;
 class MasterWindows;
 
 namespace core {
@@ -49,6 +51,9 @@ public:
     TDriveDir &driveDir() { return *m_driveDir; }
     THelp &help() { return *m_help; }
     MasterWindows &masters() { return *m_masters; }
+    // The e-mail dialog every message leaves through, and the mail setup.
+    TEMailF &email() { return *m_email; }
+    TEMailSetup &emailSetup() { return *m_emailSetup; }
     const QFont &reportFont() const { return m_reportFont; }
     QString versionText() const { return m_version; }
     int currentSection() const { return m_section; }
@@ -99,6 +104,8 @@ private:
     TDriveDir *m_driveDir;
     THelp *m_help;
     std::unique_ptr<MasterWindows> m_masters;
+    TEMailF *m_email;
+    TEMailSetup *m_emailSetup;
     QWidget *m_buttonBar = nullptr;
     QList<QToolButton *> m_sectionButtons;
     QList<QFrame *> m_panels;
