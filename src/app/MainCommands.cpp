@@ -7,6 +7,7 @@
 #include "MainU.h"
 #include "MasterWindows.h"
 #include "StatusBarSink.h"
+#include "mail/EMailSetupU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "data/FileMaintenance.h"
@@ -50,6 +51,7 @@ void TMain::connectCommands()
     on("actExportMergeFile", [this] { m_masters->exportMergeFile(); });
     on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
     on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
+    on("actEMailSetup", [this] { m_emailSetup->run(); });
 }
 
 void TMain::ReportFontClick()

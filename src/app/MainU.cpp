@@ -5,6 +5,8 @@
 #include "DriveDirU.h"
 #include "HelpU.h"
 #include "StatusBarSink.h"
+#include "mail/EMailSetupU.h"
+#include "mail/EMailU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "data/Maintenance.h"
@@ -78,6 +80,7 @@ const char *const kAvailable[] = {
     "actPackData", "actUpgradeData", "actEraseAllData", "actExit", "actAbout", "actHelpContents",
     "actCustomersEdit", "actCustomersDefineGroups", "actProductsDefine", "actPurchasesBuyEdit",
     "actLabelForms", "actExportMergeFile", "actCustomersImport", "actProductsImport",
+    "actEMailSetup",
 };
 
 } // namespace
@@ -93,7 +96,10 @@ TMain::TMain(data::DataStore &store, core::Prompts &prompts, std::function<void(
       m_importContext{store, m_masters->picker(), [this](int topic) { m_help->showTopic(topic); }},
       m_fmtDef(new TFmtDef(m_importContext, this)),
       m_import(new TImport(store, m_masters->picker(), *m_fmtDef,
-                           [this](int topic) { m_help->showTopic(topic); }, this))
+                           [this](int topic) { m_help->showTopic(topic); }, this)),
+      m_email(new TEMailF(store, {}, {}, this)),
+      m_emailSetup(new TEMailSetup(
+          store, {}, [this](int topic) { m_help->showTopic(topic); }, this))
 {
     setObjectName(QStringLiteral("TMain"));
     setWindowTitle(QStringLiteral("Quillory"));

@@ -17,6 +17,8 @@ class StatusBarSink;
 class TAboutForm;
 class THelp;
 class TDriveDir;
+class TEMailF;
+class TEMailSetup;
 class MasterWindows;
 class TFmtDef;
 class TImport;
@@ -56,6 +58,9 @@ public:
     MasterWindows &masters() { return *m_masters; }
     TFmtDef &formatEditor() { return *m_fmtDef; }
     TImport &importWindow() { return *m_import; }
+    // The e-mail dialog every message leaves through, and the mail setup.
+    TEMailF &email() { return *m_email; }
+    TEMailSetup &emailSetup() { return *m_emailSetup; }
     const QFont &reportFont() const { return m_reportFont; }
     QString versionText() const { return m_version; }
     int currentSection() const { return m_section; }
@@ -115,6 +120,8 @@ private:
     masters::EditorContext m_importContext;
     TFmtDef *m_fmtDef;
     TImport *m_import;
+    TEMailF *m_email;
+    TEMailSetup *m_emailSetup;
     QWidget *m_buttonBar = nullptr;
     QList<QToolButton *> m_sectionButtons;
     QList<QFrame *> m_panels;
