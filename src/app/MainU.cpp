@@ -7,6 +7,8 @@
 #include "StatusBarSink.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "reports/QtPrinter.h"
+#include "reports/ReportState.h"
 #include "data/Maintenance.h"
 
 #include <QAction>
@@ -85,7 +87,8 @@ TMain::TMain(data::DataStore &store, core::Prompts &prompts, std::function<void(
       m_about(new TAboutForm(this)), m_driveDir(new TDriveDir(prompts, this)),
       m_help(new THelp(this)),
       m_masters(std::make_unique<MasterWindows>(
-          store, *m_status, [this](int topic) { m_help->showTopic(topic); }, this))
+          store, *m_status, [this](int topic) { m_help->showTopic(topic); }, this)),
+      m_printer(std::make_unique<reports::QtPrinterSource>())
 {
     setObjectName(QStringLiteral("TMain"));
     setWindowTitle(QStringLiteral("Quillory"));
@@ -300,6 +303,17 @@ void TMain::setUpReportFont()
     if (m_store.settings.FontSize > 0) f.setPointSize(m_store.settings.FontSize);
     m_reportFont = f;
     setFont(f);
+    if (m_report)
+        m_report->reportFont = f;
+}
+
+void TMain::setReportState(reports::ReportState *report)
+{
+    m_report = report;
+    if (m_report) {
+        m_report->printer = m_printer.get();
+        m_report->reportFont = m_reportFont;
+    }
 }
 
 void TMain::checkPreferenceItems()
