@@ -98,6 +98,7 @@ TReportF::TReportF(ReportState &state, core::Prompts &prompts, QWidget *parent)
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setDirectory(QDir::currentPath());
 
     connect(mExit, &QAction::triggered, this, &QDialog::accept);
     connect(mPrint, &QAction::triggered, this, &TReportF::mPrintClick);
@@ -256,6 +257,8 @@ void TReportF::exportText(bool tabs)
         SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
         SaveDialog1->setNameFilter(QStringLiteral("Text files (*.txt *.TXT)"));
     }
+    // Opens in the working directory, not wherever a dialog was last left.
+    SaveDialog1->setDirectory(cwd);
     SaveDialog1->selectFile(QString());
     const bool chosen = SaveDialog1->exec() == QDialog::Accepted;
     QDir::setCurrent(cwd);

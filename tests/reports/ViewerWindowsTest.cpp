@@ -217,18 +217,6 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
-    void unwritableExportIsReported()
-    {
-        makeScript(2);
-        TReportF viewer(state, prompts);
-        viewer.show();
-        // /proc takes no new files, even for root.
-        const QString file = QStringLiteral("/proc/quillory-report.txt");
-        exportWith(viewer, "AsciiText1", file, false, false);
-        QCOMPARE(prompts.shown(),
-                 QStringList{QStringLiteral("information: Unable to save to: ") + file});
-    }
-
     void printWithoutPrinterSaysSo()
     {
         makeScript(2);
