@@ -10,6 +10,8 @@
 #include "mail/EMailSetupU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "reports/QtPrinter.h"
+#include "reports/ReportState.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
@@ -19,7 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDialog>
-#include <QPageSetupDialog>
 #include <QPrinter>
 
 void TMain::connectCommands()
@@ -63,6 +64,8 @@ void TMain::ReportFontClick()
     dialog.exec();
     m_reportFont = dialog.result() == QDialog::Accepted ? dialog.selectedFont() : m_reportFont;
     setFont(m_reportFont);
+    if (m_report)
+        m_report->reportFont = m_reportFont;
     m_store.settings.FontName = m_reportFont.family();
     m_store.settings.FontSize = m_reportFont.pointSize();
     m_store.writeSettings();
@@ -70,9 +73,8 @@ void TMain::ReportFontClick()
 
 void TMain::PrinterSetupClick()
 {
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, this);
-    dialog.exec();
+    // What is accepted stays the current printer, with its settings, until the program ends.
+    m_printer->setup(this);
 }
 
 void TMain::CustomerSortClick(bool byName)

@@ -9,6 +9,8 @@
 #include "mail/EMailU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "reports/QtPrinter.h"
+#include "reports/ReportState.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
 #include "import/FmtDefU.h"
@@ -99,7 +101,8 @@ TMain::TMain(data::DataStore &store, core::Prompts &prompts, std::function<void(
                            [this](int topic) { m_help->showTopic(topic); }, this)),
       m_email(new TEMailF(store, {}, {}, this)),
       m_emailSetup(new TEMailSetup(
-          store, {}, [this](int topic) { m_help->showTopic(topic); }, this))
+          store, {}, [this](int topic) { m_help->showTopic(topic); }, this)),
+      m_printer(std::make_unique<reports::QtPrinterSource>())
 {
     setObjectName(QStringLiteral("TMain"));
     setWindowTitle(QStringLiteral("Quillory"));
@@ -348,6 +351,17 @@ void TMain::setUpReportFont()
     if (m_store.settings.FontSize > 0) f.setPointSize(m_store.settings.FontSize);
     m_reportFont = f;
     setFont(f);
+    if (m_report)
+        m_report->reportFont = f;
+}
+
+void TMain::setReportState(reports::ReportState *report)
+{
+    m_report = report;
+    if (m_report) {
+        m_report->printer = m_printer.get();
+        m_report->reportFont = m_reportFont;
+    }
 }
 
 void TMain::checkPreferenceItems()

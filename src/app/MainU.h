@@ -29,6 +29,10 @@ class Prompts;
 namespace data {
 class DataStore;
 }
+namespace reports {
+class QtPrinterSource;
+struct ReportState;
+}
 
 // The main window: the menu bar, six section buttons over a background picture, one command
 // panel per section (one visible at a time) and the status bar. It runs start-up when first
@@ -68,6 +72,11 @@ public:
     QFrame *panel(int index) const { return m_panels.value(index); }
     QToolButton *sectionButton(int index) const { return m_sectionButtons.value(index); }
     bool isStartingUp() const { return m_startingUp; }
+
+    // The report state that start-up fills (report font, current printer) and that
+    // "Printer Setup" changes; not owned. Without one, Printer Setup changes nothing lasting.
+    void setReportState(reports::ReportState *report);
+    reports::QtPrinterSource &printer() { return *m_printer; }
 
     // Enables the commands that exist; the others say they are not available yet.
     void updateMenuActionState();
@@ -131,4 +140,7 @@ private:
     bool m_hasPrinter = false;
     QString m_version;
     QFont m_reportFont;
+    reports::ReportState *m_report = nullptr;
+    // The current printer: the system default until Printer Setup chooses another.
+    std::unique_ptr<reports::QtPrinterSource> m_printer;
 };

@@ -1,5 +1,6 @@
 // Quillory: started from the directory that holds the data files.
 
+#include "AppContext.h"
 #include "MainU.h"
 #include "QtPrompts.h"
 #include "data/DataStore.h"
@@ -22,7 +23,10 @@ int main(int argc, char *argv[])
     // A fatal message has been shown: the program ends at once, saving nothing else.
     auto exitProgram = [] { std::exit(1); };
     data::DataStore store(QDir::currentPath(), prompts, exitProgram);
+    AppContext context(store);
+    context.report.locale = core::Locale::system();
     TMain mainWindow(store, prompts, exitProgram);
+    mainWindow.setReportState(&context.report);
     prompts.setParent(&mainWindow);
     // Start-up timing (bench/startup_bench): with QUILLORY_QUIT_WHEN_READY set, the program
     // prints "ready" on standard output once start-up has finished and the main window shows
