@@ -334,9 +334,12 @@ TEST_P(OpenFailureTest, EndsTheProgramWithTheMessage)
     EXPECT_FALSE(store->OpenCUST6());
     EXPECT_EQ(exits, 1);
     ASSERT_EQ(prompts.shown().size(), 1);
-    EXPECT_EQ(prompts.shown()[0], QStringLiteral("information: Unable to open file ") +
-                                      GetParam().shownName +
-                                      QStringLiteral("\r\nProgram will now terminate."));
+    // The two fixed lines, then at most one more: the engine's own account of the failure.
+    const QStringList lines = prompts.shown()[0].split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_LE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("information: Unable to open file ") + GetParam().shownName);
+    EXPECT_EQ(lines[1], QStringLiteral("Program will now terminate."));
     exits = 0;
 }
 
