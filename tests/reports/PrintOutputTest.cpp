@@ -234,8 +234,10 @@ TEST(PrintOutput, ThroughARealPrintQueue)
 {
     const QString queue = QStringLiteral("quillory-report-print-test");
     bool ok = false;
-    run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &ok);
-    ASSERT_TRUE(ok) << "no CUPS scheduler is running: start cupsd (scripts/test does)";
+    // lpstat exits with 0 whether or not the scheduler runs: its text says which.
+    const QString scheduler = run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &ok);
+    ASSERT_TRUE(ok && scheduler.contains(QLatin1String("scheduler is running")))
+        << "no CUPS scheduler is running: start cupsd (scripts/test does)";
     const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
     ASSERT_TRUE(QFileInfo::exists(ppd)) << "cups-pdf is not installed (scripts/setup)";
     run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"),
