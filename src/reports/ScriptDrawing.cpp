@@ -64,12 +64,12 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
             DrawTarget target, int topMargin)
 {
     const ReportScript &script = state.script;
-    const QString &attribute = script.attribute(row);
+    const QStringView attribute = script.attributeView(row);
     QFont font = m.font;
     font.setBold(attribute.contains(u'B'));
     device.setFont(font);
     for (int c = 0; c < script.segmentCount(); ++c) {
-        const QString &cell = script.cell(row, c);
+        const QStringView cell = script.cellView(row, c);
         if (cell.isEmpty())
             continue;
         const Segment s = ParseSegment(cell);
@@ -94,9 +94,9 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
                 const int widthUnits = int(device.resolutionX() * w);
                 const int x = placedX(m, alignKind(s.align), s.column, widthUnits);
                 // A picture that cannot be loaded is left out; the rest of the page prints.
-                device.drawImage(s.imageFile, QRect(x, y, widthUnits, height));
+                device.drawImage(s.imageFile.toString(), QRect(x, y, widthUnits, height));
             } else {
-                const QString text = u'[' + s.imageFile + u']';
+                const QString text = u'[' + s.imageFile.toString() + u']';
                 const Segment::Kind kind = alignKind(s.align);
                 device.drawText(placedX(m, kind, s.column, device.textWidth(text)), y, text);
             }
@@ -109,9 +109,11 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
             break;
         case Segment::Kind::Left:
         case Segment::Kind::Right:
-        case Segment::Kind::Centre:
-            device.drawText(placedX(m, s.kind, s.column, device.textWidth(s.text)), y, s.text);
+        case Segment::Kind::Centre: {
+            const QString text = s.text.toString();
+            device.drawText(placedX(m, s.kind, s.column, device.textWidth(text)), y, text);
             break;
+        }
         }
     }
     y += m.lineHeight;

@@ -269,3 +269,50 @@ TEST(PlainText, RuleLinesOnlyAfterAnAttributeOfExactlyU)
               QStringLiteral("r0\r\n") + hyphens + QStringLiteral("\r\nr1\r\nr2"));
     EXPECT_EQ(PlainText(f.state, {false, false}), QStringLiteral("r0\r\nr1\r\nr2"));
 }
+
+TEST(ReportScript, CellsReadBackAcrossTextBlocks)
+{
+    // Enough text to fill several 64K-character blocks, a text longer than a block, cells
+    // written twice, and a copy of the whole script.
+    ReportScript script;
+    script.reset(4);
+    const QString huge = QString(70000, u'x') + QStringLiteral("end");
+    auto text = [](int r, int c) {
+        return QStringLiteral("L%1row %2 cell %3 ").arg(c, 2, 10, QChar(u'0')).arg(r).arg(c) +
+               QString(r % 50, QChar(u'a' + c));
+    };
+    const int rows = 6000;
+    for (int r = 0; r < rows; ++r) {
+        EXPECT_EQ(script.appendRow(), r);
+        for (int c = 0; c < 3; ++c)
+            script.setCell(r, c, text(r, c));
+        if (r == 3000)
+            script.setCell(r, 1, huge);
+        if (r % 7 == 0)
+            script.setAttribute(r, QStringLiteral("BU"));
+    }
+    script.setCell(10, 0, QStringLiteral("written again"));
+    script.setCell(11, 2, QString());
+    const ReportScript copy = script;
+    for (const ReportScript *s : {static_cast<const ReportScript *>(&script), &copy}) {
+        ASSERT_EQ(s->rowCount(), rows);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                QString want = text(r, c);
+                if (r == 3000 && c == 1)
+                    want = huge;
+                if (r == 10 && c == 0)
+                    want = QStringLiteral("written again");
+                if (r == 11 && c == 2)
+                    want.clear();
+                ASSERT_EQ(s->cell(r, c), want) << "row " << r << " cell " << c;
+            }
+            ASSERT_EQ(s->attribute(r), r % 7 == 0 ? QStringLiteral("BU") : QString()) << r;
+        }
+    }
+    EXPECT_GT(script.bytesUsed(), size_t(6000 * 4 * 8));
+    script.reset(3);
+    EXPECT_TRUE(script.isEmpty());
+    EXPECT_EQ(script.lastRow(), -1);
+    EXPECT_EQ(copy.cell(3000, 1), huge);
+}
