@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -175,15 +177,21 @@ int main(int argc, char **argv)
         viewer.setMaximizeOnShow(false);
         viewer.resize(1366, 768);
         QWidget *canvas = viewer.findChild<QWidget *>(QStringLiteral("reportCanvas"));
+        // Shown (the metrics and scroll range set up) and the rows in view drawn: grab() runs
+        // the canvas's paint event into a picture.
         QElapsedTimer t;
         t.start();
         viewer.show();
-        canvas->repaint();
+        while (!viewer.windowHandle() || !viewer.windowHandle()->isExposed())
+            QCoreApplication::processEvents();
+        const QPixmap first = canvas->grab();
         const double openMs = ms(t);
         t.restart();
         viewer.scrollBar()->setValue(viewer.scrollBar()->maximum());
-        canvas->repaint();
+        const QPixmap last = canvas->grab();
         const double endMs = ms(t);
+        if (first.isNull() || last.isNull())
+            return 1;
         std::printf("viewer   rows %d visible %d open-ms %.2f to-end-ms %.2f first-row %d\n",
                     state.script.rowCount(), viewer.visibleRows(), openMs, endMs,
                     viewer.firstRow());

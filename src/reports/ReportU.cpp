@@ -106,6 +106,19 @@ TReportF::TReportF(ReportState &state, core::Prompts &prompts, QWidget *parent)
     connect(AsciiText1, &QAction::triggered, this, &TReportF::AsciiText1Click);
     connect(TabDelimited1, &QAction::triggered, this, &TReportF::TabDelimited1Click);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TReportF::ScrollBar1Change);
+    // The wheel moves one row wherever it turns: over the rows and over the scroll bar, which
+    // would otherwise move three.
+    m_canvas->installEventFilter(this);
+    ScrollBar1->installEventFilter(this);
+}
+
+bool TReportF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && (watched == m_canvas || watched == ScrollBar1)) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TReportF::~TReportF() = default;

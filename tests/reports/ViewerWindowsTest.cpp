@@ -141,6 +141,15 @@ private slots:
         QCOMPARE(viewer.firstRow() + viewer.visibleRows() - 1, 99);
         wheel(&viewer, -120); // at the bottom already
         QCOMPARE(viewer.firstRow(), 60);
+
+        // Over the rows or over the scroll bar itself, a wheel step is one row.
+        bar->setValue(10);
+        wheel(viewer.findChild<QWidget *>(QStringLiteral("reportCanvas")), -120);
+        QCOMPARE(viewer.firstRow(), 11);
+        wheel(bar, -120);
+        QCOMPARE(viewer.firstRow(), 12);
+        wheel(bar, 240);
+        QCOMPARE(viewer.firstRow(), 11);
     }
 
     void wideReportShrinksTheScreenFont()
@@ -278,6 +287,22 @@ private slots:
         QVERIFY(!dialog.runPeriod());
         QVERIFY(state.cancelled);
         QCOMPARE(state.startDate, may1);
+
+        // A span refused by OK is not taken: closing the window then keeps the old dates.
+        const double end = state.endDate;
+        ModalScript refused;
+        refused.then("TDateSpan", [&](QWidget *) {
+            dialog.DateTimePicker1->setDate(QDate(2024, 7, 2));
+            dialog.DateTimePicker2->setDate(QDate(2024, 7, 1));
+            dialog.LMDBOK->click();
+            QVERIFY(dialog.isVisible());
+            dialog.close();
+        });
+        QVERIFY(!dialog.runPeriod());
+        QVERIFY2(refused.done(), qPrintable(refused.failure()));
+        QVERIFY(state.cancelled);
+        QCOMPARE(state.startDate, may1);
+        QCOMPARE(state.endDate, end);
     }
 
     void dateSpanSingleDate()
