@@ -35,6 +35,7 @@ public:
     int pageHeight() const override;
     QSize paperSize() const override;
     QPoint printableOffset() const override;
+    QPageLayout pageLayout() const override;
     int resolutionX() const override;
     int resolutionY() const override;
     void setFont(const QFont &font) override;
@@ -60,14 +61,14 @@ private:
 class PdfDevice final : public PainterDevice
 {
 public:
-    // A4 portrait at 300 units per inch, margins of a quarter inch, unless the caller changes
-    // writer() before beginJob().
-    explicit PdfDevice(const QString &fileName);
+    // 300 units per inch on the pages of `layout` (the current printer's, so that the file
+    // shows the printed pages); A4 portrait with margins of a quarter inch when it is invalid.
+    explicit PdfDevice(const QString &fileName, const QPageLayout &layout = {});
     ~PdfDevice() override;
     QPdfWriter &writer() { return *m_writer; }
 
 private:
-    explicit PdfDevice(std::unique_ptr<QPdfWriter> writer);
+    PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layout);
     std::unique_ptr<QPdfWriter> m_writer;
 };
 

@@ -237,14 +237,25 @@ void TReportF::SaveAsPdfClick()
     QDir::setCurrent(cwd);
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
+    if (QFileInfo(name).suffix().isEmpty()) {
         name += QStringLiteral(".pdf");
+        // The dialog asked about the name as typed, not about this one.
+        if (QFileInfo::exists(name) &&
+            !m_prompts.confirmYesNo(name + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                    QStringLiteral("Save as PDF")))
+            return;
+    }
+    // The pages of the current printer, so the file shows what "Print" would print.
+    QPageLayout layout;
+    if (m_state.printer && m_state.printer->available())
+        if (const std::unique_ptr<PrintDevice> printer = m_state.printer->open())
+            layout = printer->pageLayout();
     // Written beside its place and moved in when complete, so a failure keeps any old file.
     const QString temporary = name + QStringLiteral(".part");
     bool ok = false;
     {
-        PdfDevice pdf(temporary);
-        ok = PrintScript(m_state, pdf);
+        PdfDevice pdf(temporary, layout);
+        ok = PrintScript(m_state, pdf, nullptr, PaperFit::WidthAndPages);
     }
     if (ok && QFile::exists(name))
         ok = QFile::remove(name);

@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+#include <algorithm>
+
 namespace reports {
 
 namespace {
@@ -122,10 +124,39 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
     return y;
 }
 
-bool PrintScript(const ReportState &state, PrintDevice &device, QString *error)
+int LongestPage(const ReportState &state)
 {
-    const DrawMetrics m = FitReportFont(device, state.reportFont, state.width,
-                                        device.pageWidth(), kPaperFloorPoints);
+    const ReportScript &script = state.script;
+    int longest = 0, rows = 0;
+    for (int r = 0; r < script.rowCount(); ++r) {
+        bool eject = false;
+        for (int c = 0; c < script.segmentCount() && !eject; ++c) {
+            const QStringView cell = script.cellView(r, c);
+            eject = !cell.isEmpty() && cell.front() == u'E';
+        }
+        if (eject) {
+            rows = 0;
+            continue;
+        }
+        longest = std::max(longest, ++rows);
+    }
+    return longest;
+}
+
+bool PrintScript(const ReportState &state, PrintDevice &device, QString *error, PaperFit fit)
+{
+    DrawMetrics m = FitReportFont(device, state.reportFont, state.width, device.pageWidth(),
+                                  kPaperFloorPoints);
+    if (fit == PaperFit::WidthAndPages) {
+        // The lines a page holds, measured as the page engine measures them.
+        const int longest = LongestPage(state);
+        auto lines = [&] { return m.lineHeight > 0 ? device.pageHeight() / m.lineHeight - 6 : 0; };
+        while (longest > lines() && m.font.pointSize() > kPaperFloorPoints) {
+            QFont smaller = m.font;
+            smaller.setPointSize(m.font.pointSize() - 1);
+            m = FitReportFont(device, smaller, state.width, device.pageWidth(), kPaperFloorPoints);
+        }
+    }
     const int topMargin = 3 * m.lineHeight;
     if (!device.beginJob()) {
         if (error)
