@@ -3,6 +3,7 @@
 #include "PainterDevice.h"
 #include "PlainText.h"
 #include "ReportState.h"
+#include "RptUtil.h"
 #include "core/Prompts.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -17,6 +19,30 @@
 #include <QWheelEvent>
 
 namespace reports {
+
+// The export dialog. It asks before replacing a file (as every save dialog here does) and
+// refuses a name in a folder that does not exist.
+class ExportDialog final : public QFileDialog
+{
+public:
+    ExportDialog(QWidget *parent, const QString &caption) : QFileDialog(parent, caption) {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !files.first().isEmpty()) {
+            const QFileInfo chosen(files.first());
+            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nDirectory not found.\nPlease verify the "
+                                                    "correct directory name was given.")
+                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 // The white area left of the scroll bar on which the rows are drawn.
 class ReportCanvas final : public QWidget
@@ -93,7 +119,7 @@ TReportF::TReportF(ReportState &state, core::Prompts &prompts, QWidget *parent)
     outer->addWidget(rule);
     outer->addLayout(rows, 1);
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Export Report"));
+    SaveDialog1 = new ExportDialog(this, QStringLiteral("Export Report"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -182,6 +208,15 @@ void TReportF::paintRows(QPainter &painter, const QRect &area)
     for (int r = m_firstRow; r <= last; ++r)
         y = DrawRow(screen, m_state, m_metrics, r, y, DrawTarget::Screen, 0);
     screen.setPainter(nullptr);
+}
+
+bool TReportF::showReport()
+{
+    const bool rows = !m_state.script.isEmpty();
+    if (rows)
+        exec();
+    FinishReport(m_state);
+    return rows;
 }
 
 void TReportF::ScrollBar1Change(int position)
