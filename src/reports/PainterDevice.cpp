@@ -126,6 +126,12 @@ bool PainterDevice::drawImage(const QString &file, const QRect &rect)
     return true;
 }
 
+QPageLayout DefaultPaperLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+}
+
 PdfDevice::PdfDevice(const QString &fileName, const QPageLayout &layout)
     : PdfDevice(std::make_unique<QPdfWriter>(fileName), layout)
 {
@@ -135,11 +141,7 @@ PdfDevice::PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layo
     : PainterDevice(writer.get(), writer.get()), m_writer(std::move(writer))
 {
     m_writer->setResolution(300);
-    m_writer->setPageLayout(layout.isValid()
-                                ? layout
-                                : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                              QMarginsF(6.35, 6.35, 6.35, 6.35),
-                                              QPageLayout::Millimeter));
+    m_writer->setPageLayout(layout.isValid() ? layout : DefaultPaperLayout());
     m_writer->setCreator(QStringLiteral("Quillory"));
 }
 

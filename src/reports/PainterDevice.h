@@ -48,6 +48,10 @@ public:
     void fillWhite(const QRect &rect) override;
     bool drawImage(const QString &file, const QRect &rect) override;
 
+protected:
+    // The painter of the running job or window; null between them.
+    QPainter *painter() const { return m_painter; }
+
 private:
     QPaintDevice *m_device;
     QPagedPaintDevice *m_paged;
@@ -55,6 +59,9 @@ private:
     QPainter *m_painter = nullptr;
     QFont m_font;
 };
+
+// A4 portrait with margins of a quarter inch: the pages of a PDF when there is no printer.
+QPageLayout DefaultPaperLayout();
 
 // A PDF file drawn through the same device: the page and resolution of `writer` are those of
 // the file.

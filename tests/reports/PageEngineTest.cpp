@@ -1,8 +1,12 @@
 #include "ReportFixture.h"
 
 #include "reports/PlainText.h"
+#include "reports/ScriptFile.h"
 #include "reports/Segment.h"
 #include "core/Dates.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -315,4 +319,56 @@ TEST(ReportScript, CellsReadBackAcrossTextBlocks)
     EXPECT_TRUE(script.isEmpty());
     EXPECT_EQ(script.lastRow(), -1);
     EXPECT_EQ(copy.cell(3000, 1), huge);
+}
+
+TEST(ScriptFile, RoundTripAndErrors)
+{
+    QTemporaryDir dir;
+    ReportFixture f(71, 5);
+    StartReport(f.state, f.prompts);
+    const QStringList cells[] = {
+        {QStringLiteral("L00Page 1"), QStringLiteral("R71 3/15/24")},
+        {},
+        {QStringLiteral("L01tab\there"), QStringLiteral("L20back\\slash\r\nline"), QString(),
+         QString(), QStringLiteral("BU")},
+        {QString(), QString(), QString(), QString(), QStringLiteral("U")},
+        {QStringLiteral("EJECT")},
+    };
+    for (const QStringList &row : cells) {
+        AddRow(f.state);
+        f.setCells(f.state.lastRow(), row);
+    }
+    const QString file = dir.filePath(QStringLiteral("s.rpt"));
+    ASSERT_TRUE(WriteScriptFile(f.state, file));
+    ReportState back;
+    QString error;
+    ASSERT_TRUE(ReadScriptFile(back, file, &error)) << error.toStdString();
+    EXPECT_EQ(back.width, 71);
+    EXPECT_EQ(back.cells, 5);
+    EXPECT_EQ(back.reportFont.family(), f.state.reportFont.family());
+    ASSERT_EQ(back.script.rowCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(back.script.cell(r, c), f.state.script.cell(r, c)) << r << "," << c;
+
+    struct Bad {
+        const char *text;
+        const char *error;
+    };
+    const Bad bad[] = {
+        {"row\tL00x\n", "must come first"},
+        {"width 71\ncells 3\nrow\ta\tb\tc\td\n", "more than 3 cells"},
+        {"width 71\ncells 3\nfoo 1\n", "unknown line"},
+        {"width 71\ncells 3\nrow\nwidth 60\n", "after the first row"},
+        {"width 500\ncells 3\n", "bad value"},
+        {"", "no \"width\""},
+    };
+    for (const Bad &b : bad) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(b.text);
+        out.close();
+        EXPECT_FALSE(ReadScriptFile(back, file, &error)) << b.text;
+        EXPECT_TRUE(error.contains(QLatin1String(b.error))) << error.toStdString();
+    }
 }
