@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,28 +174,51 @@ int main(int argc, char **argv)
     }
 
     if (wanted("viewer")) {
-        TReportF viewer(state, prompts);
-        viewer.setMaximizeOnShow(false);
-        viewer.resize(1366, 768);
-        QWidget *canvas = viewer.findChild<QWidget *>(QStringLiteral("reportCanvas"));
-        // Shown (the metrics and scroll range set up) and the rows in view drawn: grab() runs
-        // the canvas's paint event into a picture.
-        QElapsedTimer t;
-        t.start();
-        viewer.show();
-        while (!viewer.windowHandle() || !viewer.windowHandle()->isExposed())
-            QCoreApplication::processEvents();
-        const QPixmap first = canvas->grab();
-        const double openMs = ms(t);
-        t.restart();
-        viewer.scrollBar()->setValue(viewer.scrollBar()->maximum());
-        const QPixmap last = canvas->grab();
-        const double endMs = ms(t);
-        if (first.isNull() || last.isNull())
-            return 1;
-        std::printf("viewer   rows %d visible %d open-ms %.2f to-end-ms %.2f first-row %d\n",
-                    state.script.rowCount(), viewer.visibleRows(), openMs, endMs,
-                    viewer.firstRow());
+        // The program has drawn its main window before any report: fonts and the window
+        // system are set up. So does one viewer on an empty script here, outside the clock.
+        {
+            ReportState empty;
+            empty.reportFont = state.reportFont;
+            TReportF warm(empty, prompts);
+            warm.setMaximizeOnShow(false);
+            warm.resize(1366, 768);
+            warm.show();
+            while (!warm.windowHandle() || !warm.windowHandle()->isExposed())
+                QCoreApplication::processEvents();
+            warm.findChild<QWidget *>(QStringLiteral("reportCanvas"))->grab();
+        }
+        // Five openings of a new viewer: shown (metrics and scroll range set up) and the rows
+        // in view drawn (grab() runs the canvas's paint event into a picture); then scrolled to
+        // the end and drawn again.
+        QList<double> opens, ends;
+        int visible = 0, first = 0;
+        for (int run = 0; run < 5; ++run) {
+            TReportF viewer(state, prompts);
+            viewer.setMaximizeOnShow(false);
+            viewer.resize(1366, 768);
+            QWidget *canvas = viewer.findChild<QWidget *>(QStringLiteral("reportCanvas"));
+            QElapsedTimer t;
+            t.start();
+            viewer.show();
+            while (!viewer.windowHandle() || !viewer.windowHandle()->isExposed())
+                QCoreApplication::processEvents();
+            const QPixmap top = canvas->grab();
+            opens.append(ms(t));
+            t.restart();
+            viewer.scrollBar()->setValue(viewer.scrollBar()->maximum());
+            const QPixmap bottom = canvas->grab();
+            ends.append(ms(t));
+            if (top.isNull() || bottom.isNull())
+                return 1;
+            visible = viewer.visibleRows();
+            first = viewer.firstRow();
+        }
+        std::sort(opens.begin(), opens.end());
+        std::sort(ends.begin(), ends.end());
+        std::printf("viewer   rows %d visible %d open-ms median %.2f max %.2f to-end-ms median "
+                    "%.2f max %.2f first-row %d\n",
+                    state.script.rowCount(), visible, opens.at(2), opens.last(), ends.at(2),
+                    ends.last(), first);
     }
 
     if (wanted("text")) {
