@@ -32,6 +32,8 @@
 #include <cstring>
 #include <string>
 
+#include <time.h>
+
 using namespace reports;
 
 namespace {
@@ -55,6 +57,15 @@ long memoryKb(const char *field)
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of this thread, in ms: on a shared machine the wall time also counts the time the
+// thread waited for a core.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 struct Records
 {
@@ -159,14 +170,16 @@ int main(int argc, char **argv)
             std::printf("format   rows %ld ms %.1f (chars %lld)\n", rows, ms(t), (long long)chars);
         }
         const long rssBefore = memoryKb("VmRSS");
+        const double cpu0 = cpuMs();
         QElapsedTimer t;
         t.start();
         for (int i = 0; state.script.rowCount() < rows; ++i)
             addRecord(state, records, i);
         const double buildMs = ms(t);
-        std::printf("build    rows %d pages %d ms %.1f rss-growth-mb %.1f script-mb %.1f "
+        const double buildCpu = cpuMs() - cpu0;
+        std::printf("build    rows %d pages %d ms %.1f cpu-ms %.1f rss-growth-mb %.1f script-mb %.1f "
                     "peak-rss-mb %.1f\n",
-                    state.script.rowCount(), state.pageNumber, buildMs,
+                    state.script.rowCount(), state.pageNumber, buildMs, buildCpu,
                     (memoryKb("VmRSS") - rssBefore) / 1024.0,
                     double(state.script.bytesUsed()) / (1024.0 * 1024.0),
                     memoryKb("VmHWM") / 1024.0);
@@ -226,12 +239,14 @@ int main(int argc, char **argv)
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly))
             return 1;
+        const double cpu0 = cpuMs();
         QElapsedTimer t;
         t.start();
         const bool ok = WritePlainText(state, {}, out);
         out.close();
         const double textMs = ms(t);
-        std::printf("text     rows %d ms %.1f bytes %lld ok %d\n", state.script.rowCount(), textMs,
+        std::printf("text     rows %d ms %.1f cpu-ms %.1f bytes %lld ok %d\n",
+                    state.script.rowCount(), textMs, cpuMs() - cpu0,
                     (long long)QFileInfo(file).size(), ok);
         QFile::remove(file);
     }
@@ -249,6 +264,7 @@ int main(int argc, char **argv)
                         paper.rowsOnPage + 1 <= paper.linesPerPage;
              ++i)
             addRecord(paper, records, i);
+        const double cpu0 = cpuMs();
         QElapsedTimer t;
         t.start();
         bool ok = false;
@@ -257,8 +273,10 @@ int main(int argc, char **argv)
             ok = PrintScript(paper, device);
         }
         const double pdfMs = ms(t);
-        std::printf("pdf      pages %d rows %d lines-per-page %d ms %.1f bytes %lld ok %d\n",
+        std::printf("pdf      pages %d rows %d lines-per-page %d ms %.1f cpu-ms %.1f bytes %lld "
+                    "ok %d\n",
                     paper.pageNumber, paper.script.rowCount(), paper.linesPerPage, pdfMs,
+                    cpuMs() - cpu0,
                     (long long)QFileInfo(file).size(), ok);
         QFile::remove(file);
     }

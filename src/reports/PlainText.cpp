@@ -54,7 +54,7 @@ void eachLine(const ReportState &state, PlainTextOptions options, Take &&take)
     const int rows = state.script.rowCount();
     QString line;
     for (int r = 0; r < rows; ++r) {
-        line.clear();
+        line.resize(0); // clear() would give the capacity back
         AppendPlainTextLine(state, r, options.tabs, line);
         if (!take(QStringView(line)))
             return;
@@ -99,7 +99,7 @@ bool WritePlainText(const ReportState &state, PlainTextOptions options, QIODevic
         buffer += "\r\n";
         if (buffer.size() >= kChunk) {
             ok = out.write(buffer) == buffer.size();
-            buffer.clear();
+            buffer.resize(0);
         }
         return ok;
     });
