@@ -50,6 +50,18 @@ QByteArray toCp1252(const QString &text, bool *ok)
     return out;
 }
 
+void appendCp1252(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *bytes = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const int b = u < 0x80 ? u : byteFor(u);
+        bytes[i] = char(b < 0 ? '?' : b);
+    }
+}
+
 QChar firstCharacterNotInCp1252(const QString &text)
 {
     for (QChar c : text)

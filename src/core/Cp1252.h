@@ -16,6 +16,10 @@ inline QString fromCp1252(const QByteArray &bytes) { return fromCp1252(bytes.dat
 // Windows-1252. With ok null, such characters become '?'.
 QByteArray toCp1252(const QString &text, bool *ok = nullptr);
 
+// Appends the bytes of `text` to `out`; characters Windows-1252 cannot hold become '?'. For
+// long runs of text (a report written to a file) without a conversion per line.
+void appendCp1252(QByteArray &out, QStringView text);
+
 // The first character of `text` that Windows-1252 cannot hold, or a null QChar when there is
 // none. Editors use it to refuse the text with a clear message.
 QChar firstCharacterNotInCp1252(const QString &text);

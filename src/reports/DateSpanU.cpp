@@ -117,14 +117,13 @@ void TDateSpan::takeDates()
 
 void TDateSpan::LMDBOKClick()
 {
-    const QDate start = DateTimePicker1->date();
-    const QDate end = DateTimePicker2->date();
-    takeDates();
-    if (!DateTimePicker2->isHidden() && start > end) {
+    // A refused span is not taken: closing the window afterwards leaves the dates as they were.
+    if (!DateTimePicker2->isHidden() && DateTimePicker1->date() > DateTimePicker2->date()) {
         m_prompts.information(
             QStringLiteral("Ending Date must be greater than or equal to Starting Date."));
         return;
     }
+    takeDates();
     m_state.cancelled = false;
     accept();
 }

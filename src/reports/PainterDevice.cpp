@@ -62,6 +62,11 @@ QPoint PainterDevice::printableOffset() const
     return m_paged->pageLayout().paintRectPixels(m_device->logicalDpiX()).topLeft();
 }
 
+QPageLayout PainterDevice::pageLayout() const
+{
+    return m_paged ? m_paged->pageLayout() : QPageLayout();
+}
+
 int PainterDevice::resolutionX() const { return m_device->logicalDpiX(); }
 int PainterDevice::resolutionY() const { return m_device->logicalDpiY(); }
 
@@ -121,18 +126,22 @@ bool PainterDevice::drawImage(const QString &file, const QRect &rect)
     return true;
 }
 
-PdfDevice::PdfDevice(const QString &fileName)
-    : PdfDevice(std::make_unique<QPdfWriter>(fileName))
+QPageLayout DefaultPaperLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+}
+
+PdfDevice::PdfDevice(const QString &fileName, const QPageLayout &layout)
+    : PdfDevice(std::make_unique<QPdfWriter>(fileName), layout)
 {
 }
 
-PdfDevice::PdfDevice(std::unique_ptr<QPdfWriter> writer)
+PdfDevice::PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layout)
     : PainterDevice(writer.get(), writer.get()), m_writer(std::move(writer))
 {
     m_writer->setResolution(300);
-    m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                        QMarginsF(6.35, 6.35, 6.35, 6.35),
-                                        QPageLayout::Millimeter));
+    m_writer->setPageLayout(layout.isValid() ? layout : DefaultPaperLayout());
     m_writer->setCreator(QStringLiteral("Quillory"));
 }
 

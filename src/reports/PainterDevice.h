@@ -35,6 +35,7 @@ public:
     int pageHeight() const override;
     QSize paperSize() const override;
     QPoint printableOffset() const override;
+    QPageLayout pageLayout() const override;
     int resolutionX() const override;
     int resolutionY() const override;
     void setFont(const QFont &font) override;
@@ -47,6 +48,10 @@ public:
     void fillWhite(const QRect &rect) override;
     bool drawImage(const QString &file, const QRect &rect) override;
 
+protected:
+    // The painter of the running job or window; null between them.
+    QPainter *painter() const { return m_painter; }
+
 private:
     QPaintDevice *m_device;
     QPagedPaintDevice *m_paged;
@@ -55,19 +60,22 @@ private:
     QFont m_font;
 };
 
+// A4 portrait with margins of a quarter inch: the pages of a PDF when there is no printer.
+QPageLayout DefaultPaperLayout();
+
 // A PDF file drawn through the same device: the page and resolution of `writer` are those of
 // the file.
 class PdfDevice final : public PainterDevice
 {
 public:
-    // A4 portrait at 300 units per inch, margins of a quarter inch, unless the caller changes
-    // writer() before beginJob().
-    explicit PdfDevice(const QString &fileName);
+    // 300 units per inch on the pages of `layout` (the current printer's, so that the file
+    // shows the printed pages); A4 portrait with margins of a quarter inch when it is invalid.
+    explicit PdfDevice(const QString &fileName, const QPageLayout &layout = {});
     ~PdfDevice() override;
     QPdfWriter &writer() { return *m_writer; }
 
 private:
-    explicit PdfDevice(std::unique_ptr<QPdfWriter> writer);
+    PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layout);
     std::unique_ptr<QPdfWriter> m_writer;
 };
 

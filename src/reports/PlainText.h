@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -21,10 +22,12 @@ struct PlainTextOptions
 };
 
 QString PlainTextLine(const ReportState &state, int row, bool tabs);
+// The same, appended to `line`, whose capacity a caller can reuse from row to row.
+void AppendPlainTextLine(const ReportState &state, int row, bool tabs, QString &line);
 
 // Hands every line to `line`, in order, without line ends.
 void ForEachPlainTextLine(const ReportState &state, PlainTextOptions options,
-                          const std::function<void(const QString &)> &line);
+                          const std::function<void(QStringView)> &line);
 
 // The whole text, lines separated by CR LF (the e-mail body).
 QString PlainText(const ReportState &state, PlainTextOptions options);

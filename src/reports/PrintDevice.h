@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPageLayout>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -29,6 +30,8 @@ public:
     // The paper and where the printable area lies on it.
     virtual QSize paperSize() const = 0;
     virtual QPoint printableOffset() const = 0;
+    // The paper, orientation and margins; an invalid layout for a device without pages.
+    virtual QPageLayout pageLayout() const { return {}; }
     // Device units per inch.
     virtual int resolutionX() const = 0;
     virtual int resolutionY() const = 0;

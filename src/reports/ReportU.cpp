@@ -3,6 +3,7 @@
 #include "PainterDevice.h"
 #include "PlainText.h"
 #include "ReportState.h"
+#include "RptUtil.h"
 #include "core/Prompts.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -17,6 +19,30 @@
 #include <QWheelEvent>
 
 namespace reports {
+
+// The export dialog. It asks before replacing a file (as every save dialog here does) and
+// refuses a name in a folder that does not exist.
+class ExportDialog final : public QFileDialog
+{
+public:
+    ExportDialog(QWidget *parent, const QString &caption) : QFileDialog(parent, caption) {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !files.first().isEmpty()) {
+            const QFileInfo chosen(files.first());
+            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nDirectory not found.\nPlease verify the "
+                                                    "correct directory name was given.")
+                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 // The white area left of the scroll bar on which the rows are drawn.
 class ReportCanvas final : public QWidget
@@ -93,7 +119,7 @@ TReportF::TReportF(ReportState &state, core::Prompts &prompts, QWidget *parent)
     outer->addWidget(rule);
     outer->addLayout(rows, 1);
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Export Report"));
+    SaveDialog1 = new ExportDialog(this, QStringLiteral("Export Report"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -106,6 +132,19 @@ TReportF::TReportF(ReportState &state, core::Prompts &prompts, QWidget *parent)
     connect(AsciiText1, &QAction::triggered, this, &TReportF::AsciiText1Click);
     connect(TabDelimited1, &QAction::triggered, this, &TReportF::TabDelimited1Click);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TReportF::ScrollBar1Change);
+    // The wheel moves one row wherever it turns: over the rows and over the scroll bar, which
+    // would otherwise move three.
+    m_canvas->installEventFilter(this);
+    ScrollBar1->installEventFilter(this);
+}
+
+bool TReportF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && (watched == m_canvas || watched == ScrollBar1)) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TReportF::~TReportF() = default;
@@ -171,6 +210,15 @@ void TReportF::paintRows(QPainter &painter, const QRect &area)
     screen.setPainter(nullptr);
 }
 
+bool TReportF::showReport()
+{
+    const bool rows = !m_state.script.isEmpty();
+    if (rows)
+        exec();
+    FinishReport(m_state);
+    return rows;
+}
+
 void TReportF::ScrollBar1Change(int position)
 {
     m_firstRow = position;
@@ -224,14 +272,25 @@ void TReportF::SaveAsPdfClick()
     QDir::setCurrent(cwd);
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
+    if (QFileInfo(name).suffix().isEmpty()) {
         name += QStringLiteral(".pdf");
+        // The dialog asked about the name as typed, not about this one.
+        if (QFileInfo::exists(name) &&
+            !m_prompts.confirmYesNo(name + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                    QStringLiteral("Save as PDF")))
+            return;
+    }
+    // The pages of the current printer, so the file shows what "Print" would print.
+    QPageLayout layout;
+    if (m_state.printer && m_state.printer->available())
+        if (const std::unique_ptr<PrintDevice> printer = m_state.printer->open())
+            layout = printer->pageLayout();
     // Written beside its place and moved in when complete, so a failure keeps any old file.
     const QString temporary = name + QStringLiteral(".part");
     bool ok = false;
     {
-        PdfDevice pdf(temporary);
-        ok = PrintScript(m_state, pdf);
+        PdfDevice pdf(temporary, layout);
+        ok = PrintScript(m_state, pdf, nullptr, PaperFit::WidthAndPages);
     }
     if (ok && QFile::exists(name))
         ok = QFile::remove(name);

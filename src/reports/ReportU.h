@@ -28,6 +28,10 @@ public:
     TReportF(ReportState &state, core::Prompts &prompts, QWidget *parent = nullptr);
     ~TReportF() override;
 
+    // The end of every report: the viewer, modally, when the script has a row, then
+    // FinishReport. False when there was nothing to show (a report that found no record).
+    bool showReport();
+
     // The screen metrics of the last set-up (fitted font, columns, centring).
     const DrawMetrics &metrics() const { return m_metrics; }
     int visibleRows() const { return m_visibleRows; }
@@ -44,6 +48,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormShow();

@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+#include <algorithm>
+
 namespace reports {
 
 namespace {
@@ -64,12 +66,12 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
             DrawTarget target, int topMargin)
 {
     const ReportScript &script = state.script;
-    const QString &attribute = script.attribute(row);
+    const QStringView attribute = script.attributeView(row);
     QFont font = m.font;
     font.setBold(attribute.contains(u'B'));
     device.setFont(font);
     for (int c = 0; c < script.segmentCount(); ++c) {
-        const QString &cell = script.cell(row, c);
+        const QStringView cell = script.cellView(row, c);
         if (cell.isEmpty())
             continue;
         const Segment s = ParseSegment(cell);
@@ -94,9 +96,9 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
                 const int widthUnits = int(device.resolutionX() * w);
                 const int x = placedX(m, alignKind(s.align), s.column, widthUnits);
                 // A picture that cannot be loaded is left out; the rest of the page prints.
-                device.drawImage(s.imageFile, QRect(x, y, widthUnits, height));
+                device.drawImage(s.imageFile.toString(), QRect(x, y, widthUnits, height));
             } else {
-                const QString text = u'[' + s.imageFile + u']';
+                const QString text = u'[' + s.imageFile.toString() + u']';
                 const Segment::Kind kind = alignKind(s.align);
                 device.drawText(placedX(m, kind, s.column, device.textWidth(text)), y, text);
             }
@@ -109,9 +111,11 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
             break;
         case Segment::Kind::Left:
         case Segment::Kind::Right:
-        case Segment::Kind::Centre:
-            device.drawText(placedX(m, s.kind, s.column, device.textWidth(s.text)), y, s.text);
+        case Segment::Kind::Centre: {
+            const QString text = s.text.toString();
+            device.drawText(placedX(m, s.kind, s.column, device.textWidth(text)), y, text);
             break;
+        }
         }
     }
     y += m.lineHeight;
@@ -120,10 +124,39 @@ int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &m,
     return y;
 }
 
-bool PrintScript(const ReportState &state, PrintDevice &device, QString *error)
+int LongestPage(const ReportState &state)
 {
-    const DrawMetrics m = FitReportFont(device, state.reportFont, state.width,
-                                        device.pageWidth(), kPaperFloorPoints);
+    const ReportScript &script = state.script;
+    int longest = 0, rows = 0;
+    for (int r = 0; r < script.rowCount(); ++r) {
+        bool eject = false;
+        for (int c = 0; c < script.segmentCount() && !eject; ++c) {
+            const QStringView cell = script.cellView(r, c);
+            eject = !cell.isEmpty() && cell.front() == u'E';
+        }
+        if (eject) {
+            rows = 0;
+            continue;
+        }
+        longest = std::max(longest, ++rows);
+    }
+    return longest;
+}
+
+bool PrintScript(const ReportState &state, PrintDevice &device, QString *error, PaperFit fit)
+{
+    DrawMetrics m = FitReportFont(device, state.reportFont, state.width, device.pageWidth(),
+                                  kPaperFloorPoints);
+    if (fit == PaperFit::WidthAndPages) {
+        // The lines a page holds, measured as the page engine measures them.
+        const int longest = LongestPage(state);
+        auto lines = [&] { return m.lineHeight > 0 ? device.pageHeight() / m.lineHeight - 6 : 0; };
+        while (longest > lines() && m.font.pointSize() > kPaperFloorPoints) {
+            QFont smaller = m.font;
+            smaller.setPointSize(m.font.pointSize() - 1);
+            m = FitReportFont(device, smaller, state.width, device.pageWidth(), kPaperFloorPoints);
+        }
+    }
     const int topMargin = 3 * m.lineHeight;
     if (!device.beginJob()) {
         if (error)

@@ -41,10 +41,20 @@ DrawMetrics FitReportFont(PrintDevice &device, const QFont &font, int width, int
 int DrawRow(PrintDevice &device, const ReportState &state, const DrawMetrics &metrics, int row,
             int y, DrawTarget target, int topMargin);
 
+// How the font is fitted to paper. On the current printer the width is enough: the pages were
+// cut to its lines per page, so they fit. A PDF saved from a report built without a printer
+// (60 lines a page) or for other paper may have pages longer than its page; fitting the pages
+// too shrinks the font until the longest one fits, so no row falls off the bottom.
+enum class PaperFit { Width, WidthAndPages };
+
 // Prints the whole script as one job: the report font fitted to the page width, the report
 // centred, every page starting three lines down, a new page at each "EJECT" row. A picture that
 // cannot be loaded is left out and the job still ends. False (with `error` set) when the job
 // could not be started or finished.
-bool PrintScript(const ReportState &state, PrintDevice &device, QString *error = nullptr);
+bool PrintScript(const ReportState &state, PrintDevice &device, QString *error = nullptr,
+                 PaperFit fit = PaperFit::Width);
+
+// The most rows any page of the script holds ("EJECT" rows separate pages and take no line).
+int LongestPage(const ReportState &state);
 
 } // namespace reports

@@ -2,14 +2,24 @@
 
 namespace reports {
 
-int ParseColumn(const QString &text, int pos)
+int ParseColumn(QStringView text, int pos)
 {
+    // The usual forms, "05", "12" and " 5", without the general number parser.
+    if (pos >= 0 && pos + 2 <= text.size()) {
+        const char16_t a = text[pos].unicode(), b = text[pos + 1].unicode();
+        if (b >= u'0' && b <= u'9') {
+            if (a >= u'0' && a <= u'9')
+                return (a - u'0') * 10 + (b - u'0');
+            if (a == u' ')
+                return b - u'0';
+        }
+    }
     bool ok = false;
     const int column = text.mid(pos, 2).trimmed().toInt(&ok);
     return ok && column >= 0 ? column : 0;
 }
 
-Segment ParseSegment(const QString &cell)
+Segment ParseSegment(QStringView cell)
 {
     Segment s;
     if (cell.isEmpty())
@@ -38,14 +48,14 @@ Segment ParseSegment(const QString &cell)
     return s;
 }
 
-bool ParseImageSize(const QString &attribute, double *heightInches, double *widthInches)
+bool ParseImageSize(QStringView attribute, double *heightInches, double *widthInches)
 {
     const int s = attribute.indexOf(u'S');
     if (s < 0)
         return false;
     // Generators write the numbers with a point; a comma from a host locale is read the same.
     auto number = [&](int pos, bool *ok) {
-        QString t = attribute.mid(s + pos, 5).trimmed();
+        QString t = attribute.mid(s + pos, 5).trimmed().toString();
         t.replace(u',', u'.');
         return t.toDouble(ok);
     };

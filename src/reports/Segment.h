@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace reports {
 
@@ -14,20 +15,21 @@ struct Segment
     Kind kind = Kind::None;
     int column = 0;     // L, R, C, V, I; c1 of H
     int column2 = 0;    // c2 of H
-    QString text;       // L, R, C: everything from the fourth character on
-    QChar align;        // I: 'L', 'C' or 'R'
-    QString imageFile;  // I: characters 5 to 64, blanks trimmed
+    QStringView text;       // L, R, C: everything from the fourth character on
+    QChar align;            // I: 'L', 'C' or 'R'
+    QStringView imageFile;  // I: characters 5 to 64, blanks trimmed
 
     bool isText() const { return kind == Kind::Left || kind == Kind::Right || kind == Kind::Centre; }
 };
 
-Segment ParseSegment(const QString &cell);
+// The texts of the result are views into `cell`, valid as long as it is.
+Segment ParseSegment(QStringView cell);
 
 // A two-character column number starting at `pos` of `text`.
-int ParseColumn(const QString &text, int pos);
+int ParseColumn(QStringView text, int pos);
 
 // The image size of an "S" attribute, in inches: characters 2 to 6 the height, 7 to 11 the
 // width. False when the attribute does not give both.
-bool ParseImageSize(const QString &attribute, double *heightInches, double *widthInches);
+bool ParseImageSize(QStringView attribute, double *heightInches, double *widthInches);
 
 } // namespace reports

@@ -1,8 +1,12 @@
 #include "ReportFixture.h"
 
 #include "reports/PlainText.h"
+#include "reports/ScriptFile.h"
 #include "reports/Segment.h"
 #include "core/Dates.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +272,103 @@ TEST(PlainText, RuleLinesOnlyAfterAnAttributeOfExactlyU)
     EXPECT_EQ(PlainText(f.state, {false, true}),
               QStringLiteral("r0\r\n") + hyphens + QStringLiteral("\r\nr1\r\nr2"));
     EXPECT_EQ(PlainText(f.state, {false, false}), QStringLiteral("r0\r\nr1\r\nr2"));
+}
+
+TEST(ReportScript, CellsReadBackAcrossTextBlocks)
+{
+    // Enough text to fill several 64K-character blocks, a text longer than a block, cells
+    // written twice, and a copy of the whole script.
+    ReportScript script;
+    script.reset(4);
+    const QString huge = QString(70000, u'x') + QStringLiteral("end");
+    auto text = [](int r, int c) {
+        return QStringLiteral("L%1row %2 cell %3 ").arg(c, 2, 10, QChar(u'0')).arg(r).arg(c) +
+               QString(r % 50, QChar(u'a' + c));
+    };
+    const int rows = 6000;
+    for (int r = 0; r < rows; ++r) {
+        EXPECT_EQ(script.appendRow(), r);
+        for (int c = 0; c < 3; ++c)
+            script.setCell(r, c, text(r, c));
+        if (r == 3000)
+            script.setCell(r, 1, huge);
+        if (r % 7 == 0)
+            script.setAttribute(r, QStringLiteral("BU"));
+    }
+    script.setCell(10, 0, QStringLiteral("written again"));
+    script.setCell(11, 2, QString());
+    const ReportScript copy = script;
+    for (const ReportScript *s : {static_cast<const ReportScript *>(&script), &copy}) {
+        ASSERT_EQ(s->rowCount(), rows);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                QString want = text(r, c);
+                if (r == 3000 && c == 1)
+                    want = huge;
+                if (r == 10 && c == 0)
+                    want = QStringLiteral("written again");
+                if (r == 11 && c == 2)
+                    want.clear();
+                ASSERT_EQ(s->cell(r, c), want) << "row " << r << " cell " << c;
+            }
+            ASSERT_EQ(s->attribute(r), r % 7 == 0 ? QStringLiteral("BU") : QString()) << r;
+        }
+    }
+    EXPECT_GT(script.bytesUsed(), size_t(6000 * 4 * 8));
+    script.reset(3);
+    EXPECT_TRUE(script.isEmpty());
+    EXPECT_EQ(script.lastRow(), -1);
+    EXPECT_EQ(copy.cell(3000, 1), huge);
+}
+
+TEST(ScriptFile, RoundTripAndErrors)
+{
+    QTemporaryDir dir;
+    ReportFixture f(71, 5);
+    StartReport(f.state, f.prompts);
+    const QStringList cells[] = {
+        {QStringLiteral("L00Page 1"), QStringLiteral("R71 3/15/24")},
+        {},
+        {QStringLiteral("L01tab\there"), QStringLiteral("L20back\\slash\r\nline"), QString(),
+         QString(), QStringLiteral("BU")},
+        {QString(), QString(), QString(), QString(), QStringLiteral("U")},
+        {QStringLiteral("EJECT")},
+    };
+    for (const QStringList &row : cells) {
+        AddRow(f.state);
+        f.setCells(f.state.lastRow(), row);
+    }
+    const QString file = dir.filePath(QStringLiteral("s.rpt"));
+    ASSERT_TRUE(WriteScriptFile(f.state, file));
+    ReportState back;
+    QString error;
+    ASSERT_TRUE(ReadScriptFile(back, file, &error)) << error.toStdString();
+    EXPECT_EQ(back.width, 71);
+    EXPECT_EQ(back.cells, 5);
+    EXPECT_EQ(back.reportFont.family(), f.state.reportFont.family());
+    ASSERT_EQ(back.script.rowCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(back.script.cell(r, c), f.state.script.cell(r, c)) << r << "," << c;
+
+    struct Bad {
+        const char *text;
+        const char *error;
+    };
+    const Bad bad[] = {
+        {"row\tL00x\n", "must come first"},
+        {"width 71\ncells 3\nrow\ta\tb\tc\td\n", "more than 3 cells"},
+        {"width 71\ncells 3\nfoo 1\n", "unknown line"},
+        {"width 71\ncells 3\nrow\nwidth 60\n", "after the first row"},
+        {"width 500\ncells 3\n", "bad value"},
+        {"", "no \"width\""},
+    };
+    for (const Bad &b : bad) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(b.text);
+        out.close();
+        EXPECT_FALSE(ReadScriptFile(back, file, &error)) << b.text;
+        EXPECT_TRUE(error.contains(QLatin1String(b.error))) << error.toStdString();
+    }
 }

@@ -2,15 +2,20 @@
 // to a PDF file and to a CUPS queue whose jobs arrive as PDF files (cups-pdf), then read with
 // pdftotext and rendered with pdftoppm.
 
+#include "support/ModalScript.h"
 #include "support/TempDir.h"
 
 #include "core/Prompts.h"
 #include "reports/PainterDevice.h"
 #include "reports/QtPrinter.h"
+#include "reports/ReportU.h"
 #include "reports/ReportState.h"
 #include "reports/RptUtil.h"
 #include "reports/ScriptDrawing.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,7 +23,10 @@
 #include <QFontMetrics>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -198,22 +206,36 @@ QList<double> checkOutput(const QString &pdf, const testsupport::TempDir &dir, i
 
 } // namespace
 
+namespace {
+
+// "Save as PDF" in the viewer's menu: the name given to the file dialog, the PDF written.
+QString saveAsPdf(ReportState &state, core::ScriptedPrompts &prompts, const QString &name)
+{
+    TReportF viewer(state, prompts);
+    prompts.answerText(name);
+    viewer.findChild<QAction *>(QStringLiteral("mSaveAsPdf"))->trigger();
+    return name.endsWith(QLatin1String(".pdf")) ? name : name + QStringLiteral(".pdf");
+}
+
+} // namespace
+
 TEST(PrintOutput, SaveAsPdfPageForPage)
 {
     testsupport::TempDir dir;
     core::ScriptedPrompts prompts;
     ReportState state;
     buildScript(state, prompts);
-    const QString pdf = QString::fromStdString(dir.file("report.pdf"));
-    {
-        PdfDevice device(pdf);
-        ASSERT_TRUE(PrintScript(state, device));
-    }
+    prompts.clear();
+    // Typed without the extension: the file gets it.
+    const QString pdf = saveAsPdf(state, prompts, QString::fromStdString(dir.file("report")));
+    EXPECT_EQ(prompts.shown(), QStringList{QStringLiteral("save: Save as PDF")});
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_FALSE(QFileInfo::exists(pdf + QStringLiteral(".part")));
     const QList<double> rules = checkOutput(pdf, dir, 300);
     ASSERT_EQ(rules.size(), 3);
 
-    // At the file's own 300 units per inch a pixel is a device unit: the rules stand where the
-    // columns are, measured here on a writer of the same page.
+    // Without a printer the file is A4 at 300 units per inch: a pixel is a device unit, and the
+    // rules stand where the columns are, measured here on a writer of the same page.
     QPdfWriter probe(QString::fromStdString(dir.file("probe.pdf")));
     probe.setResolution(300);
     probe.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -228,28 +250,117 @@ TEST(PrintOutput, SaveAsPdfPageForPage)
         EXPECT_NEAR(rules[i], margin + left + i * 30 * cw(points), 2.0) << "rule " << i;
 }
 
-// Needs cupsd (scripts/test starts it) and root to add a queue: without them the test fails
-// and says why, rather than passing unseen.
-TEST(PrintOutput, ThroughARealPrintQueue)
+// A report built without a printer has pages of 60 lines; in a large report font they are
+// longer than an A4 page. The PDF shrinks the font so that every row is on its page.
+TEST(PrintOutput, SaveAsPdfKeepsEveryRowOfLongPages)
 {
-    const QString queue = QStringLiteral("quillory-report-print-test");
+    testsupport::TempDir dir;
+    core::ScriptedPrompts prompts;
+    ReportState state;
+    state.width = 40;
+    state.cells = 3;
+    state.reportFont = QFont(kFace, 16);
+    StartReport(state, prompts);
+    ASSERT_EQ(state.linesPerPage, kFallbackLinesPerPage);
+    state.titleLines = {QStringLiteral("Long pages")};
+    for (int i = 1; i <= 150; ++i) {
+        NewPageIfNeeded(state, state.rowsOnPage + 1, false);
+        AddRow(state);
+        state.script.setCell(state.lastRow(), 0, QStringLiteral("L01Row %1").arg(i));
+    }
+    ASSERT_EQ(state.pageNumber, 3);
+    prompts.clear();
+    const QString pdf = saveAsPdf(state, prompts, QString::fromStdString(dir.file("long.pdf")));
     bool ok = false;
-    // lpstat exits with 0 whether or not the scheduler runs: its text says which.
-    const QString scheduler = run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &ok);
-    ASSERT_TRUE(ok && scheduler.contains(QLatin1String("scheduler is running")))
-        << "no CUPS scheduler is running: start cupsd (scripts/test does)";
-    const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
-    ASSERT_TRUE(QFileInfo::exists(ppd)) << "cups-pdf is not installed (scripts/setup)";
-    run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"),
-                                    QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
-                                    QStringLiteral("-P"), ppd}, &ok);
-    ASSERT_TRUE(ok) << "lpadmin could not add the queue " << queue.toStdString();
-    struct RemoveQueue {
-        QString name;
-        ~RemoveQueue() { run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}); }
-    } removeQueue{queue};
+    const QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &ok)
+            .split(u'\f');
+    ASSERT_TRUE(ok);
+    ASSERT_GE(pages.size(), 3);
+    // 55 records on a page: 60 lines less the 5 of the header.
+    for (int p = 0; p < 3; ++p) {
+        const int last = std::min(150, 55 * (p + 1));
+        EXPECT_TRUE(pages.at(p).contains(QRegularExpression(QStringLiteral("Row %1\\b").arg(last))))
+            << "page " << p + 1 << " lacks Row " << last;
+    }
+    EXPECT_FALSE(pages.size() > 3 && !pages.at(3).trimmed().isEmpty()) << "a fourth page";
+}
 
-    // cups-pdf writes into ~/PDF unless its configuration says otherwise.
+// The dialog asked about the name as typed; the file with ".pdf" added is asked about apart.
+TEST(PrintOutput, SaveAsPdfAsksBeforeReplacingTheNameWithItsExtension)
+{
+    testsupport::TempDir dir;
+    core::ScriptedPrompts prompts;
+    ReportState state;
+    buildScript(state, prompts);
+    const QString name = QString::fromStdString(dir.file("old"));
+    QFile old(name + QStringLiteral(".pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+
+    prompts.clear();
+    prompts.answerText(name);
+    prompts.answer(false);
+    {
+        TReportF viewer(state, prompts);
+        viewer.findChild<QAction *>(QStringLiteral("mSaveAsPdf"))->trigger();
+    }
+    ASSERT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(prompts.shown().at(1),
+              QStringLiteral("yesno: ") + name +
+                  QStringLiteral(".pdf already exists.\nDo you want to replace it?"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("kept"));
+    old.close();
+
+    prompts.answerText(name);
+    prompts.answer(true);
+    {
+        TReportF viewer(state, prompts);
+        viewer.findChild<QAction *>(QStringLiteral("mSaveAsPdf"))->trigger();
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old.readAll().startsWith("%PDF"));
+}
+
+namespace {
+
+// A cups-pdf queue of the test's own, removed again at the end. Needs cupsd (scripts/test starts
+// it) and root to add a queue: without them `error` says why and the test fails, rather than
+// passing unseen.
+struct TestQueue
+{
+    QString name;
+    QString error;
+
+    explicit TestQueue(QString queue) : name(std::move(queue))
+    {
+        bool ok = false;
+        // lpstat exits with 0 whether or not the scheduler runs: its text says which.
+        const QString scheduler = run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &ok);
+        if (!ok || !scheduler.contains(QLatin1String("scheduler is running"))) {
+            error = QStringLiteral("no CUPS scheduler is running: start cupsd (scripts/test does)");
+            return;
+        }
+        const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+        if (!QFileInfo::exists(ppd)) {
+            error = QStringLiteral("cups-pdf is not installed (scripts/setup)");
+            return;
+        }
+        run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                        QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+                                        QStringLiteral("-P"), ppd},
+            &ok);
+        if (!ok)
+            error = QStringLiteral("lpadmin could not add the queue ") + name;
+    }
+    ~TestQueue() { run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}); }
+};
+
+// Where cups-pdf writes its jobs: ~/PDF unless its configuration says otherwise.
+QString cupsPdfFolder()
+{
     QString out = QDir::homePath() + QStringLiteral("/PDF");
     QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
     if (conf.open(QIODevice::ReadOnly)) {
@@ -257,11 +368,38 @@ TEST(PrintOutput, ThroughARealPrintQueue)
             if (line.startsWith(QLatin1String("Out ")))
                 out = line.mid(4).trimmed().replace(QStringLiteral("${HOME}"), QDir::homePath());
     }
+    return out;
+}
+
+// The first PDF written in `folder` since `started` and left alone for half a second; empty
+// after a minute without one.
+QString waitForJob(const QString &folder, const QDateTime &started)
+{
+    for (int wait = 0; wait < 600; ++wait) {
+        QThread::msleep(100);
+        const QFileInfoList files =
+            QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        for (const QFileInfo &f : files)
+            if (f.lastModified() >= started && f.size() > 0 &&
+                f.lastModified().msecsTo(QDateTime::currentDateTime()) > 500)
+                return f.absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace
+
+// "Print" in the viewer's menu, on a real queue through Qt's printing path.
+TEST(PrintOutput, ThroughARealPrintQueue)
+{
+    const TestQueue queue(QStringLiteral("quillory-report-print-test"));
+    ASSERT_TRUE(queue.error.isEmpty()) << queue.error.toStdString();
+    const QString out = cupsPdfFolder();
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
 
     core::ScriptedPrompts prompts;
     QtPrinterSource printer;
-    printer.setPrinterName(queue);
+    printer.setPrinterName(queue.name);
     ASSERT_TRUE(printer.available());
     ReportState state;
     state.printer = &printer;
@@ -269,25 +407,97 @@ TEST(PrintOutput, ThroughARealPrintQueue)
     EXPECT_TRUE(prompts.shown().isEmpty()) << "the queue was not measured";
     EXPECT_GT(state.linesPerPage, 40);
     {
-        std::unique_ptr<PrintDevice> device = printer.open();
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(PrintScript(state, *device));
+        TReportF viewer(state, prompts);
+        viewer.findChild<QAction *>(QStringLiteral("mPrint"))->trigger();
     }
+    EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(u'\n').toStdString();
 
-    QString pdf;
-    for (int wait = 0; wait < 600 && pdf.isEmpty(); ++wait) {
-        QThread::msleep(100);
-        const QFileInfoList files = QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files,
-                                                            QDir::Time);
-        for (const QFileInfo &f : files)
-            if (f.lastModified() >= started && f.size() > 0 &&
-                f.lastModified().msecsTo(QDateTime::currentDateTime()) > 500) {
-                pdf = f.absoluteFilePath();
-                break;
-            }
-    }
+    const QString pdf = waitForJob(out, started);
     ASSERT_FALSE(pdf.isEmpty()) << "no job arrived in " << out.toStdString();
     testsupport::TempDir dir;
     checkOutput(pdf, dir, 150, false);
-    if (!qEnvironmentVariableIsSet("KEEP_JOB")) QFile::remove(pdf);
+    if (!qEnvironmentVariableIsSet("KEEP_JOB"))
+        QFile::remove(pdf);
+}
+
+// "Printer Setup": the printer and the settings accepted in the system's dialog stay the
+// current printer; every later report measures and prints on them. Cancel changes nothing.
+TEST(PrintOutput, PrinterSetupKeepsTheChosenPrinterAndItsSettings)
+{
+    const TestQueue first(QStringLiteral("quillory-setup-test-a"));
+    ASSERT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+    const TestQueue second(QStringLiteral("quillory-setup-test-b"));
+    ASSERT_TRUE(second.error.isEmpty()) << second.error.toStdString();
+
+    QtPrinterSource printer;
+    printer.setPrinterName(first.name);
+    const QFont font(kFace, 10);
+    core::ScriptedPrompts prompts;
+    const int portraitLines = MeasureLinesPerPage(&printer, font, prompts);
+
+    // The printer in the dialog, the orientation in its printer properties.
+    testsupport::ModalScript choose;
+    choose.then("printerSetupDialog", [&](QWidget *w) {
+        auto *printers = w->findChild<QComboBox *>(QStringLiteral("printers"));
+        ASSERT_TRUE(printers);
+        const int index = printers->findText(second.name);
+        ASSERT_GE(index, 0);
+        printers->setCurrentIndex(index);
+        QMetaObject::invokeMethod(w->findChild<QPushButton *>(QStringLiteral("properties")),
+                                  "click", Qt::QueuedConnection);
+    });
+    choose.then("QPrintPropertiesDialog", [&](QWidget *w) {
+        auto *landscape = w->findChild<QRadioButton *>(QStringLiteral("landscape"));
+        ASSERT_TRUE(landscape);
+        landscape->click();
+        static_cast<QDialog *>(w)->accept();
+    });
+    choose.then("printerSetupDialog", [&](QWidget *w) { static_cast<QDialog *>(w)->accept(); });
+    ASSERT_TRUE(printer.setup(nullptr));
+    ASSERT_TRUE(choose.done()) << choose.failure().toStdString();
+    EXPECT_EQ(printer.printerName(), second.name);
+    for (int use = 0; use < 2; ++use) {
+        const std::unique_ptr<PrintDevice> device = printer.open();
+        ASSERT_TRUE(device);
+        EXPECT_GT(device->pageWidth(), device->pageHeight()) << "use " << use;
+        EXPECT_EQ(device->pageLayout().orientation(), QPageLayout::Landscape);
+    }
+    const int landscapeLines = MeasureLinesPerPage(&printer, font, prompts);
+    EXPECT_LT(landscapeLines, portraitLines);
+    {
+        // "Save as PDF" writes the pages "Print" would print: landscape now.
+        testsupport::TempDir dir;
+        ReportState state;
+        state.printer = &printer;
+        buildScript(state, prompts);
+        const QString pdf = saveAsPdf(state, prompts, QString::fromStdString(dir.file("l.pdf")));
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
+                .match(run(QStringLiteral("pdfinfo"), {pdf}));
+        ASSERT_TRUE(size.hasMatch());
+        EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+        prompts.clear();
+    }
+
+    testsupport::ModalScript cancel;
+    cancel.then("printerSetupDialog", [&](QWidget *w) {
+        auto *printers = w->findChild<QComboBox *>(QStringLiteral("printers"));
+        ASSERT_TRUE(printers);
+        printers->setCurrentIndex(printers->findText(first.name));
+        static_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_FALSE(printer.setup(nullptr));
+    EXPECT_TRUE(cancel.done()) << cancel.failure().toStdString();
+    EXPECT_EQ(printer.printerName(), second.name);
+    EXPECT_EQ(MeasureLinesPerPage(&printer, font, prompts), landscapeLines);
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

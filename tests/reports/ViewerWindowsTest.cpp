@@ -1,6 +1,7 @@
 // The report viewer and the date-span dialog, driven through their widgets offscreen.
 
 #include "support/ModalScript.h"
+#include "support/Mounts.h"
 
 #include "core/Clock.h"
 #include "core/Dates.h"
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace reports;
 using testsupport::ModalScript;
@@ -141,6 +144,15 @@ private slots:
         QCOMPARE(viewer.firstRow() + viewer.visibleRows() - 1, 99);
         wheel(&viewer, -120); // at the bottom already
         QCOMPARE(viewer.firstRow(), 60);
+
+        // Over the rows or over the scroll bar itself, a wheel step is one row.
+        bar->setValue(10);
+        wheel(viewer.findChild<QWidget *>(QStringLiteral("reportCanvas")), -120);
+        QCOMPARE(viewer.firstRow(), 11);
+        wheel(bar, -120);
+        QCOMPARE(viewer.firstRow(), 12);
+        wheel(bar, 240);
+        QCOMPARE(viewer.firstRow(), 11);
     }
 
     void wideReportShrinksTheScreenFont()
@@ -217,6 +229,98 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
+    void exportRefusesAFolderThatDoesNotExist()
+    {
+        makeScript(2);
+        TReportF viewer(state, prompts);
+        viewer.show();
+        QTemporaryDir dir;
+        ModalScript script;
+        script.then("SaveDialog1", [&](QWidget *w) {
+            auto *dialog = static_cast<QFileDialog *>(w);
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(QStringLiteral("nosuch/r.txt"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        script.then("QMessageBox", [&](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            QVERIFY(box->text().contains(QStringLiteral("Directory not found")));
+            box->button(QMessageBox::Ok)->click();
+        });
+        // The dialog stays for another name.
+        script.then("SaveDialog1", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+        viewer.findChild<QAction *>(QStringLiteral("AsciiText1"))->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nosuch"))));
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // A folder that cannot be written, and a disk that fills up half-way: "Unable to save to: "
+    // and the name; a file already there keeps its old text.
+    void exportThatCannotBeWrittenSaysSo()
+    {
+        makeScript(4000);
+        TReportF viewer(state, prompts);
+        viewer.show();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = folder + QStringLiteral("/r.txt");
+        {
+            testsupport::Mounts mounts(folder.toStdString());
+            if (const int err = mounts.bindReadOnly())
+                QSKIP(qPrintable(QStringLiteral("cannot mount read-only here: ") +
+                                 QString::fromLocal8Bit(strerror(err))));
+            QCOMPARE(exportWith(viewer, "AsciiText1", name, false, false), QByteArray("(no file)"));
+            QCOMPARE(prompts.shown(),
+                     QStringList{QStringLiteral("information: Unable to save to: ") + name});
+        }
+        prompts.clear();
+        {
+            testsupport::Mounts mounts(folder.toStdString());
+            if (const int err = mounts.tmpfs(64 * 1024))
+                QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") +
+                                 QString::fromLocal8Bit(strerror(err))));
+            QFile old(name);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old text\r\n");
+            old.close();
+            // 4,000 rows of 15 characters and CR LF do not fit in 64 KB.
+            QCOMPARE(exportWith(viewer, "AsciiText1", name, true, true), QByteArray("old text\r\n"));
+            QCOMPARE(prompts.shown(),
+                     QStringList{QStringLiteral("information: Unable to save to: ") + name});
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"r.txt"});
+        }
+    }
+
+    void anEmptyReportIsNotShown()
+    {
+        makeScript(0);
+        state.titleLines = {QStringLiteral("Nothing")};
+        TReportF viewer(state, prompts);
+        {
+            // No step: a viewer that opens anyway is closed and fails the test.
+            ModalScript none(2000);
+            QVERIFY(!viewer.showReport());
+            QVERIFY2(none.done(), qPrintable(none.failure()));
+        }
+        QVERIFY(!viewer.isVisible());
+        QVERIFY(state.titleLines.isEmpty());
+
+        makeScript(3);
+        state.titleLines = {QStringLiteral("Something")};
+        ModalScript script;
+        script.then("TReportF", [&](QWidget *w) {
+            QCOMPARE(static_cast<TReportF *>(w)->visibleRows() > 0, true);
+            w->findChild<QAction *>(QStringLiteral("mExit"))->trigger();
+        });
+        QVERIFY(viewer.showReport());
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QVERIFY(state.titleLines.isEmpty());
+        QCOMPARE(state.script.rowCount(), 3);
+    }
+
     void printWithoutPrinterSaysSo()
     {
         makeScript(2);
@@ -278,6 +382,22 @@ private slots:
         QVERIFY(!dialog.runPeriod());
         QVERIFY(state.cancelled);
         QCOMPARE(state.startDate, may1);
+
+        // A span refused by OK is not taken: closing the window then keeps the old dates.
+        const double end = state.endDate;
+        ModalScript refused;
+        refused.then("TDateSpan", [&](QWidget *) {
+            dialog.DateTimePicker1->setDate(QDate(2024, 7, 2));
+            dialog.DateTimePicker2->setDate(QDate(2024, 7, 1));
+            dialog.LMDBOK->click();
+            QVERIFY(dialog.isVisible());
+            dialog.close();
+        });
+        QVERIFY(!dialog.runPeriod());
+        QVERIFY2(refused.done(), qPrintable(refused.failure()));
+        QVERIFY(state.cancelled);
+        QCOMPARE(state.startDate, may1);
+        QCOMPARE(state.endDate, end);
     }
 
     void dateSpanSingleDate()

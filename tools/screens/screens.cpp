@@ -13,9 +13,16 @@
 #include "data/DataStore.h"
 #include "masters/CustomerU.h"
 #include "masters/ProdDefU.h"
+#include "reports/DateSpanU.h"
+#include "reports/ReportState.h"
+#include "reports/ReportU.h"
+#include "reports/RptUtil.h"
+#include "reports/ScriptFile.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -99,5 +106,31 @@ int main(int argc, char *argv[])
     grabNextWindow(out + QStringLiteral("/purchase-list.png"));
     windows.picker().pickOrCreate(masters::PickTable::Purchases, false);
     store.closeAll();
+
+    // The report viewer on DATA_DIR/sample.rpt (rpttool sample), scrolled to its first page
+    // break, and the date-span dialog with the current month.
+    reports::ReportState report;
+    report.reportFont = QFont(QStringLiteral("DejaVu Sans Mono"), 10);
+    const QString sample = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/sample.rpt");
+    QString error;
+    if (QFileInfo::exists(sample) && reports::ReadScriptFile(report, sample, &error)) {
+        reports::TReportF viewer(report, prompts, &parent);
+        viewer.setMaximizeOnShow(false);
+        viewer.resize(1000, 680);
+        int eject = 0;
+        while (eject < report.script.rowCount() && report.script.cell(eject, 0) != QLatin1String("EJECT"))
+            ++eject;
+        QTimer::singleShot(300, [&viewer, eject] {
+            viewer.scrollBar()->setValue(std::max(0, eject - 22));
+        });
+        grabNextWindow(out + QStringLiteral("/report-viewer.png"));
+        viewer.exec();
+    } else {
+        std::fprintf(stderr, "screens: no report script %s %s\n", qPrintable(sample), qPrintable(error));
+    }
+    reports::MonthSpan(report);
+    reports::TDateSpan dateSpan(report, prompts, &parent);
+    grabNextWindow(out + QStringLiteral("/date-span.png"));
+    dateSpan.runPeriod();
     return 0;
 }
