@@ -6,12 +6,14 @@
 #include "HelpU.h"
 #include "MainU.h"
 #include "MasterWindows.h"
+#include "ReportCommands.h"
 #include "StatusBarSink.h"
 #include "mail/EMailSetupU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "reports/QtPrinter.h"
 #include "reports/ReportState.h"
+#include "reports/SalesReports.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
@@ -53,6 +55,16 @@ void TMain::connectCommands()
     on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
     on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
     on("actEMailSetup", [this] { m_emailSetup->run(); });
+    auto report = [this, &on](const char *name, void (*generator)(reports::ReportRun &)) {
+        on(name, [this, generator] { reports().run(generator); });
+    };
+    report("actSalesSummary", reports::SalesSummaryReport);
+    report("actProductSummary", reports::SalesByProductReport);
+    report("actProductBuyers", reports::ProductBuyersReport);
+    report("actIncomeSummary", reports::DailyIncomeReport);
+    report("actReceivableIncome", reports::ReceivablesReport);
+    report("actTaxSummary", reports::TaxSummaryReport);
+    report("actSalesByDept", reports::SalesByDepartmentReport);
 }
 
 void TMain::ReportFontClick()
