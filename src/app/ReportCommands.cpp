@@ -18,7 +18,9 @@ ReportCommands::ReportCommands(data::DataStore &store, reports::ReportState &sta
     auto pickProduct = [&store, &picker] {
         DATA4 *products = store.data(data::TableId::Prod5);
         store.selection.product = d4top(products) == 0 ? int(d4recNo(products)) : 0;
-        return picker.pickOrCreate(masters::PickTable::Products, false);
+        if (!picker.pickOrCreate(masters::PickTable::Products, false)) return false;
+        // The list leaves the table where its rows were read: go to the chosen product.
+        return d4go(products, store.selection.product) == 0;
     };
     m_windows = std::make_unique<reports::ReportWindows>(*m_dateSpan, *m_viewer, pickProduct);
 }

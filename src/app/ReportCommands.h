@@ -34,6 +34,7 @@ public:
     ~ReportCommands();
 
     reports::TReportF &viewer() { return *m_viewer; }
+    reports::ReportState &state() { return m_state; }
     reports::TDateSpan &dateSpan() { return *m_dateSpan; }
 
     // Runs `generator` over the report state, with the real windows.
