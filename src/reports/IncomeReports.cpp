@@ -138,22 +138,26 @@ void ReceivablesReport(ReportRun &run)
     core::ShowStatus(run.status, QStringLiteral("Processing Receivables"));
 
     const double today = core::dayFromDate(core::Clock::current().today());
-    FIELD4 *due = store.field(TableId::INV7, data::tableDef(TableId::INV7).fieldIndex("Due"));
+    auto field = [&store](const char *name) {
+        return store.field(TableId::INV7, data::tableDef(TableId::INV7).fieldIndex(name));
+    };
+    // Every invoice is looked at, so only the four fields the report needs are read.
+    FIELD4 *number = field("IvNo"), *customer = field("CuNo"), *date = field("IDate"),
+           *due = field("Due");
+    CustomerNames names(store);
     ProgressSteps progress(run.status, d4recCountDo(invoices));
     double total = 0;
     bool any = false;
     long i = 0;
     for (int move = 0; move == 0; move = d4skip(invoices, 1)) {
-        // Only an invoice with something due is read whole.
-        if (data::getDouble(due) != 0) {
-            store.LoadINV7();
-            const data::InvoiceBuffer invoice = store.invoice;
-            const long days = long(std::trunc(today) - std::trunc(invoice.IDate));
-            const QString customer = CustomerNameOf(store, invoice.CuNo);
+        const double amount = data::getDouble(due);
+        if (amount != 0) {
+            const long days = long(std::trunc(today) - std::trunc(data::getDate(date)));
             NewPageIfNeeded(state, state.rowsOnPage + 1, true);
-            AddLayoutRow(state, {{}, QString::number(invoice.IvNo), {}, customer, {},
-                                 QString::number(days), {}, money(run, invoice.Due, 10), {}});
-            total = plus(total, invoice.Due);
+            AddLayoutRow(state, {{}, QString::number(data::getInt(number)), {},
+                                 names.name(data::getInt(customer)), {}, QString::number(days),
+                                 {}, money(run, amount, 10), {}});
+            total = plus(total, amount);
             any = true;
         }
         progress.done(i++);

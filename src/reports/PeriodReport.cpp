@@ -39,8 +39,12 @@ void AddLayoutRow(ReportState &state, const QStringList &texts, const QString &a
 {
     AddRow(state);
     const int row = state.lastRow();
-    for (int i = 0; i < state.columnLayout.size(); ++i)
-        state.script.setCell(row, i, state.columnLayout.at(i) + texts.value(i));
+    for (int i = 0; i < state.columnLayout.size(); ++i) {
+        // A cell of its code alone shares the code's text: rules cost no memory per row.
+        const QString &code = state.columnLayout.at(i);
+        const QString text = texts.value(i);
+        state.script.setCell(row, i, text.isEmpty() ? code : code + text);
+    }
     state.script.setAttribute(row, attribute);
 }
 

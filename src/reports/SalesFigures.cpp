@@ -1,8 +1,11 @@
 #include "SalesFigures.h"
 
+#include "core/Cp1252.h"
+#include "core/Keys.h"
 #include "core/Locale.h"
 #include "core/Numbers.h"
 #include "data/DataStore.h"
+#include "data/FieldValues.h"
 #include "invoicing/Arithmetic.h"
 #include "invoicing/ChildRecords.h"
 #include "invoicing/InvoiceStore.h"
@@ -78,6 +81,32 @@ QString CustomerNameOf(data::DataStore &store, int cuno, bool *found)
     if (found) *found = ok;
     if (!ok) return QStringLiteral("UNKNOWN");
     return masters::CustomerName(store.customer, store.settings.ByCust);
+}
+
+QString CustomerNames::name(int cuno)
+{
+    const auto known = m_names.find(cuno);
+    if (known != m_names.end()) return core::fromCp1252(known->second.data(), qsizetype(known->second.size()));
+    using data::TableId;
+    DATA4 *customers = m_store.data(TableId::CUST6);
+    d4tagSelectP(customers, d4tag(customers, "CCNO"));
+    const QByteArray key = core::numberKey(cuno, 6).toLatin1();
+    QString name = QStringLiteral("UNKNOWN");
+    auto field = [this](const char *fieldName) {
+        return m_store.field(TableId::CUST6, data::tableDef(TableId::CUST6).fieldIndex(fieldName));
+    };
+    if (cuno != 0 && d4seek(customers, key.constData()) == 0 &&
+        f4long(field("cuno")) == cuno) {
+        data::CustomerBuffer c;
+        c.title = data::getText(field("title"));
+        c.first = data::getText(field("first"));
+        c.last = data::getText(field("last"));
+        c.addr1 = data::getText(field("addr1"));
+        name = masters::CustomerName(c, m_store.settings.ByCust);
+    }
+    const QByteArray bytes = core::toCp1252(name);
+    m_names.emplace(cuno, std::string(bytes.constData(), size_t(bytes.size())));
+    return name;
 }
 
 QString GroupNameOf(data::DataStore &store, int ngroup)

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 namespace core {
 class Locale;
@@ -35,6 +37,21 @@ double DiscountedPrice(double unitPrice, double discountPercent);
 
 // The item rows of invoice `number` (columns 0 to 6) in stored order; ITM5 must be open.
 invoicing::ItemList InvoiceLines(data::DataStore &store, int number);
+
+// Customers' names by number for a report that names many (CUST6 open): each customer is
+// sought once through tag CCNO and only its name fields are read, not the rest of the record.
+// The names are kept as their stored bytes, so even 100,000 of them take little room.
+class CustomerNames
+{
+public:
+    explicit CustomerNames(data::DataStore &store) : m_store(store) {}
+    // As CustomerNameOf(), but the customer buffer is left alone.
+    QString name(int cuno);
+
+private:
+    data::DataStore &m_store;
+    std::unordered_map<int, std::string> m_names;
+};
 
 // The customer's name as reports show it, by the customer sort preference; "UNKNOWN" when the
 // number is not in CUST6 (open). The customer buffer holds the customer when found.
