@@ -8,6 +8,7 @@
 
 #include "MasterWindows.h"
 #include "QtPrompts.h"
+#include "ReportScreens.h"
 
 #include "core/Status.h"
 #include "data/DataStore.h"
@@ -99,5 +100,7 @@ int main(int argc, char *argv[])
     grabNextWindow(out + QStringLiteral("/purchase-list.png"));
     windows.picker().pickOrCreate(masters::PickTable::Purchases, false);
     store.closeAll();
+
+    photographSalesReports(store, out);
     return 0;
 }
