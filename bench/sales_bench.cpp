@@ -61,6 +61,11 @@ public:
         DATA4 *products = m_store.data(data::TableId::Prod5);
         return d4top(products) == 0;
     }
+    bool pick(masters::PickTable) override { return false; }
+    mail::MailSender::Outcome sendMail(const mail::MailMessage &) override
+    {
+        return mail::MailSender::Outcome::Failed;
+    }
     void showViewer(reports::ReportState &) override {}
 
 private:

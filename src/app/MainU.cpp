@@ -379,7 +379,7 @@ ReportCommands &TMain::reports()
             m_ownReport.locale = m_store.locale;
         }
         m_reports = std::make_unique<ReportCommands>(m_store, state, *m_status,
-                                                     m_masters->picker(), this);
+                                                     m_masters->picker(), *m_email, this);
     }
     return *m_reports;
 }

@@ -1,6 +1,7 @@
 #include "ReportCommands.h"
 
 #include "data/DataStore.h"
+#include "mail/EMailU.h"
 #include "masters/Picker.h"
 #include "masters/PickTable.h"
 #include "reports/DateSpanU.h"
@@ -9,20 +10,27 @@
 
 ReportCommands::ReportCommands(data::DataStore &store, reports::ReportState &state,
                                core::StatusSink &status, masters::Picker &picker,
-                               QWidget *parent)
+                               TEMailF &email, QWidget *parent)
     : m_store(store), m_state(state), m_status(status),
       m_viewer(new reports::TReportF(state, store.prompts(), parent)),
       m_dateSpan(new reports::TDateSpan(state, store.prompts(), parent))
 {
-    // The product list starts on the first product, without "New".
-    auto pickProduct = [&store, &picker] {
-        DATA4 *products = store.data(data::TableId::Prod5);
-        store.selection.product = d4top(products) == 0 ? int(d4recNo(products)) : 0;
-        if (!picker.pickOrCreate(masters::PickTable::Products, false)) return false;
-        // The list leaves the table where its rows were read: go to the chosen product.
-        return d4go(products, store.selection.product) == 0;
+    // A pick list without "New", from the selection value the report has set; the product
+    // list of the product buyers starts on the first product.
+    auto pick = [&store, &picker](masters::PickTable table) {
+        const data::TableId id = masters::tableOf(table);
+        DATA4 *d = store.data(id);
+        if (table == masters::PickTable::Products)
+            store.selection.product = d4top(d) == 0 ? int(d4recNo(d)) : 0;
+        if (!picker.pickOrCreate(table, false)) return false;
+        // The list leaves the table where its rows were read: go to the chosen record.
+        return d4go(d, masters::selectionOf(store, table)) == 0;
     };
-    m_windows = std::make_unique<reports::ReportWindows>(*m_dateSpan, *m_viewer, pickProduct);
+    auto send = [&email](const mail::MailMessage &message) {
+        email.setMessage(message);
+        return email.send();
+    };
+    m_windows = std::make_unique<reports::ReportWindows>(*m_dateSpan, *m_viewer, pick, send);
 }
 
 ReportCommands::~ReportCommands() = default;

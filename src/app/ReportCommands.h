@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class TEMailF;
 
 namespace core {
 class StatusSink;
@@ -30,7 +31,8 @@ class ReportCommands
 {
 public:
     ReportCommands(data::DataStore &store, reports::ReportState &state,
-                   core::StatusSink &status, masters::Picker &picker, QWidget *parent);
+                   core::StatusSink &status, masters::Picker &picker, TEMailF &email,
+                   QWidget *parent);
     ~ReportCommands();
 
     reports::TReportF &viewer() { return *m_viewer; }

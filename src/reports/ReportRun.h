@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mail/MailSender.h"
+#include "masters/PickTable.h"
+
 #include <QString>
 
 namespace core {
@@ -33,6 +36,14 @@ public:
     // true when a product was chosen (Prod5 then stands on it and the selection value holds its
     // record number).
     virtual bool pickProduct() = 0;
+    // Any pick list without "New", starting on the record of the table's selection value;
+    // true when a record was chosen (the table then stands on it and the selection value holds
+    // its record number).
+    virtual bool pick(masters::PickTable table) = 0;
+    // Sends one message without showing the e-mail dialog: by the mail server, or handed to
+    // the mail program when none is set up. A failure has been shown to the user when this
+    // returns.
+    virtual mail::MailSender::Outcome sendMail(const mail::MailMessage &message) = 0;
     // Shows the report's script in the viewer, modally.
     virtual void showViewer(ReportState &state) = 0;
 };

@@ -5,9 +5,8 @@
 
 namespace reports {
 
-ReportWindows::ReportWindows(TDateSpan &dateSpan, TReportF &viewer,
-                             std::function<bool()> pickProduct)
-    : m_dateSpan(dateSpan), m_viewer(viewer), m_pickProduct(std::move(pickProduct))
+ReportWindows::ReportWindows(TDateSpan &dateSpan, TReportF &viewer, Pick pick, Send send)
+    : m_dateSpan(dateSpan), m_viewer(viewer), m_pick(std::move(pick)), m_send(std::move(send))
 {
 }
 
@@ -23,7 +22,17 @@ bool ReportWindows::chooseSingleDate(ReportState &, const QString &caption, cons
 
 bool ReportWindows::pickProduct()
 {
-    return m_pickProduct && m_pickProduct();
+    return pick(masters::PickTable::Products);
+}
+
+bool ReportWindows::pick(masters::PickTable table)
+{
+    return m_pick && m_pick(table);
+}
+
+mail::MailSender::Outcome ReportWindows::sendMail(const mail::MailMessage &message)
+{
+    return m_send ? m_send(message) : mail::MailSender::Outcome::Failed;
 }
 
 void ReportWindows::showViewer(ReportState &)

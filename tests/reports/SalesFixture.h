@@ -17,6 +17,8 @@
 
 #include <QDate>
 
+#include <deque>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -66,6 +68,32 @@ public:
         d4go(m_store->data(data::TableId::Prod5), product);
         m_store->selection.product = int(product);
         return true;
+    }
+    // The records the other pick lists return, in order; 0 or none left cancels the list. The
+    // selection value each list was opened on is kept in `offered`.
+    std::deque<long> picks;
+    QList<int> offered;
+    bool pick(masters::PickTable table) override
+    {
+        asked << QStringLiteral("pick");
+        offered << masters::selectionOf(*m_store, table);
+        if (picks.empty()) return false;
+        const long record = picks.front();
+        picks.pop_front();
+        if (record == 0) return false;
+        d4go(m_store->data(masters::tableOf(table)), record);
+        masters::selectionOf(*m_store, table) = int(record);
+        return true;
+    }
+    // Every message handed over, and what the send reports; `send` (when set) sends it for real.
+    QList<mail::MailMessage> mails;
+    mail::MailSender::Outcome outcome = mail::MailSender::Outcome::Sent;
+    std::function<mail::MailSender::Outcome(const mail::MailMessage &)> send;
+    mail::MailSender::Outcome sendMail(const mail::MailMessage &message) override
+    {
+        asked << QStringLiteral("mail");
+        mails << message;
+        return send ? send(message) : outcome;
     }
     void showViewer(reports::ReportState &state) override
     {

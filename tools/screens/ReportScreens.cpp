@@ -36,6 +36,11 @@ public:
         return false;
     }
     bool pickProduct() override { return false; }
+    bool pick(masters::PickTable) override { return false; }
+    mail::MailSender::Outcome sendMail(const mail::MailMessage &) override
+    {
+        return mail::MailSender::Outcome::Failed;
+    }
     void showViewer(reports::ReportState &) override
     {
         const QString path = m_path;
