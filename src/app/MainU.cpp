@@ -87,6 +87,13 @@ const char *const kAvailable[] = {
     // Reports, Sales
     "actSalesSummary", "actProductSummary", "actProductBuyers", "actIncomeSummary",
     "actReceivableIncome", "actTaxSummary", "actSalesByDept",
+    // Customer documents and statements
+    "actInvoicesPrint", "actInvoicesEMail", "actInvoicesPackingList", "actEstimatesPrint",
+    "actEstimatesEMail", "actReportsInvoicesPrintDates", "actReportsInvoicesPrintSelected",
+    "actReportsInvoicesEMailDates", "actReportsInvoicesEMailSelected", "actReportsBillsPrintDue",
+    "actReportsBillsPrintSelected", "actReportsBillsEMailDue", "actReportsBillsEMailSelected",
+    "actReportsStatementsPrintDue", "actReportsStatementsPrintSelected",
+    "actReportsStatementsEMailDue", "actReportsStatementsEMailSelected",
 };
 
 } // namespace

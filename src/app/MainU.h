@@ -99,6 +99,8 @@ private:
     void buildCentralArea();
     void layoutPanels();
     void connectCommands();
+    // The batches of customer documents and statements (MainCommands.cpp).
+    void connectDocumentCommands();
     void setUpReportFont();
     void checkPreferenceItems();
     // Start-up steps of their own: reading the settings record (false when the program was
