@@ -118,6 +118,8 @@ struct Line
     double price;
     bool line1 = false;
     bool line2 = false;
+    QString description = {};
+    QString secondLine = {};
 };
 
 struct Payment
@@ -178,6 +180,8 @@ protected:
             row[invoicing::kUnitPrice] = l.formatNumber(line.price, 8, 2);
             row[invoicing::kLine1Flag] = line.line1 ? QStringLiteral("t") : QStringLiteral("f");
             row[invoicing::kLine2Flag] = line.line2 ? QStringLiteral("t") : QStringLiteral("f");
+            row[invoicing::kDescription] = line.description;
+            row[invoicing::kSecondLine] = line.secondLine;
             invoice.items.push_back(row);
         }
         for (const Payment &p : payments)

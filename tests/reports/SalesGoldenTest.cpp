@@ -9,6 +9,8 @@
 #include "SalesFixture.h"
 
 #include "invoicing/Arithmetic.h"
+#include "invoicing/EstimateStore.h"
+#include "reports/DocumentBatches.h"
 #include "reports/PainterDevice.h"
 #include "reports/ScriptDrawing.h"
 #include "reports/SalesReports.h"
@@ -37,22 +39,31 @@ protected:
         store->settings.ShipTax = 3;
         addGroup(*store, 1, QStringLiteral("Retail"));
         addGroup(*store, 2, QStringLiteral("Wholesale"));
-        addCustomer(*store, 1, QStringLiteral("Abbot"), 1);
+        addCustomer(*store, 1, QStringLiteral("Abbot"), 1, QStringLiteral("02134"));
         store->customer.first = QStringLiteral("Ann");
+        store->customer.addr1 = QStringLiteral("4 Quay Street");
+        store->customer.addr2 = QStringLiteral("Boston, MA");
         store->StoreCUST6();
-        addCustomer(*store, 2, QStringLiteral("Baxter"), 2);
+        addCustomer(*store, 2, QStringLiteral("Baxter"), 2, QStringLiteral("03801"));
         store->customer.first = QStringLiteral("Jo");
         store->customer.title = QStringLiteral("Dr");
+        store->customer.addr1 = QStringLiteral("Baxter Marine Services, Pier 4");
+        store->customer.addr2 = QStringLiteral("Portsmouth, NH");
         store->StoreCUST6();
         addCustomer(*store, 3, QStringLiteral("Diaz"), 1);
         store->customer.first = QStringLiteral("Carla");
         store->StoreCUST6();
-        const char *const products[][2] = {
-            {"A1", "Anchor"}, {"B2", "Bolt, galvanised"}, {"C3", "Chain 5 m"}, {"D4", "Drill"}};
+        const char *const products[][4] = {
+            {"A1", "Anchor", "", "Rated for boats up to 8 m. Rinse in fresh water after use."},
+            {"B2", "Bolt, galvanised", "", ""},
+            {"C3", "Chain 5 m", "AB-", ""},
+            {"D4", "Drill", "", ""}};
         long drill = 0;
         for (const auto &p : products) {
             drill = addProduct(*store, QString::fromLatin1(p[0]));
             store->product.PDesc = QString::fromLatin1(p[1]);
+            store->product.RCode = QString::fromLatin1(p[2]);
+            store->product.PMemo = QString::fromLatin1(p[3]);
             store->StoreProd5();
         }
 
@@ -73,17 +84,63 @@ protected:
         invoice(6, 2, {2026, 2, 27}, {{b2, 1, 5}}, 0, {}, QStringLiteral("Hardware"));
         deleteRecord(*store, TableId::Prod5, drill);
         ASSERT_EQ(d4pack(store->data(TableId::Prod5)), 0);
+
+        // Remarks over several lines on invoice 3, and an estimate for customer 2.
+        ASSERT_TRUE(store->OpenEst() && store->OpenEstItm());
+        ASSERT_EQ(d4go(store->data(TableId::INV7), 3), 0);
+        store->LoadINV7();
+        store->invoice.REM = QStringLiteral(
+            "Deliver to the side gate; the front is being paved.\r\nCall ahead: 555-0101.");
+        store->StoreINV7();
+        invoicing::CurrentEstimate estimate;
+        estimate.header = {1, 2, QStringLiteral("Hardware"), day(2026, 3, 18), 5, 0, 0,
+                           QStringLiteral("Valid for 30 days.")};
+        const core::Locale &l = store->locale;
+        for (const Line &line : std::vector<Line>{{c3, 2, 12.5, true, true}, {a1, 1, 3}}) {
+            invoicing::ItemRow row;
+            row[invoicing::kProductId] = line.product;
+            row[invoicing::kQuantity] = l.formatNumber(line.quantity, 9, 2);
+            row[invoicing::kUnitPrice] = l.formatNumber(line.price, 8, 2);
+            row[invoicing::kLine1Flag] = line.line1 ? QStringLiteral("t") : QStringLiteral("f");
+            row[invoicing::kLine2Flag] = line.line2 ? QStringLiteral("t") : QStringLiteral("f");
+            row[invoicing::kDescription] = line.product == c3 ? QStringLiteral("Chain 5 m")
+                                                               : QStringLiteral("Anchor");
+            estimate.items.push_back(row);
+        }
+        invoicing::ComputeComputedLines(estimate.items, 5, invoicing::RatesOf(store->settings),
+                                        true, estimate.header.Ship, estimate.header.Tax, l);
+        ASSERT_TRUE(invoicing::StoreEstimate(*store, estimate));
+
+        // The letterhead of the documents.
+        store->settings.Company = QStringLiteral("Harbor Light Supply Co.");
+        store->settings.Addr1 = QStringLiteral("12 Wharf Road");
+        store->settings.Addr2 = QStringLiteral("Portsmouth, NH 03801");
+        store->settings.LHJustify = 2;
+        store->settings.TopMargin = 0.5;
+        store->settings.InvTitle = QStringLiteral("Invoice");
+        store->settings.EstTitle = QStringLiteral("Quote");
     }
 
     // An invoice whose computed lines and amount due are worked out as the editor does.
-    void invoice(int number, int customer, QDate date, const std::vector<Line> &lines,
+    void invoice(int number, int customer, QDate date, std::vector<Line> lines,
                  double discount, const std::vector<Payment> &payments, const QString &dept,
                  const QString &memo = {})
     {
+        // Descriptions as the line-item dialog takes them from the products.
+        for (Line &line : lines) {
+            const QString id = line.product;
+            line.description = id == QLatin1String("A1")   ? QStringLiteral("Anchor")
+                               : id == QLatin1String("B2") ? QStringLiteral("Bolt, galvanised")
+                               : id == QLatin1String("C3") ? QStringLiteral("Chain 5 m")
+                                                            : QStringLiteral("Drill");
+            if (number == 1 && id == QLatin1String("B2"))
+                line.secondLine = QStringLiteral("hot-dipped, M8");
+        }
         invoicing::ItemList items;
         const core::Locale &l = store->locale;
         for (const Line &line : lines) {
             invoicing::ItemRow row;
+            row[invoicing::kProductId] = line.product;
             row[invoicing::kQuantity] = l.formatNumber(line.quantity, 9, 2);
             row[invoicing::kUnitPrice] = l.formatNumber(line.price, 8, 2);
             row[invoicing::kLine1Flag] = line.line1 ? QStringLiteral("t") : QStringLiteral("f");
@@ -128,6 +185,27 @@ protected:
             ASSERT_EQ(got.value(i), want.value(i)) << name << ", line " << i + 1;
     }
 
+    // The script printed to a PDF file and read back with pdftotext: the same words in the
+    // same order as its text.
+    void expectPdfReadsAsText(const QString &name)
+    {
+        const QString pdf = QString::fromStdString(dir.file(name.toStdString()));
+        {
+            reports::PdfDevice device(pdf);
+            ASSERT_TRUE(reports::PrintScript(state, device));
+        }
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0);
+        const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QStringList read =
+            QString::fromUtf8(p.readAllStandardOutput()).split(blanks, Qt::SkipEmptyParts);
+        const QStringList text = reports::PlainText(state, {}).split(blanks, Qt::SkipEmptyParts);
+        ASSERT_GT(text.size(), 50);
+        EXPECT_EQ(read, text);
+    }
+
     core::FixedClock clock{QDate(2026, 3, 20)};
 };
 
@@ -158,24 +236,69 @@ TEST_F(SalesGoldenTest, EachReportExportsAsItsGoldenFile)
     EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(u'|').toStdString();
 }
 
+TEST_F(SalesGoldenTest, EachDocumentBatchExportsAsItsGoldenFile)
+{
+    struct Case
+    {
+        const char *file;
+        std::function<void(reports::ReportRun &)> batch;
+        std::deque<long> picks;
+    };
+    using reports::BatchChoice;
+    using reports::Delivery;
+    using reports::InvoiceMode;
+    const Case cases[] = {
+        {"invoices.txt",
+         [](reports::ReportRun &r) {
+             reports::InvoiceBatch(r, BatchChoice::ByDates, InvoiceMode::Invoice, Delivery::Print);
+         },
+         {}},
+        {"bills.txt",
+         [](reports::ReportRun &r) {
+             reports::InvoiceBatch(r, BatchChoice::ByDates, InvoiceMode::Bill, Delivery::Print);
+         },
+         {}},
+        {"packing-lists.txt", reports::PackingListBatch, {}},
+        {"statements.txt",
+         [](reports::ReportRun &r) {
+             reports::StatementBatch(r, BatchChoice::ByDates, Delivery::Print);
+         },
+         {}},
+        {"estimates.txt",
+         [](reports::ReportRun &r) { reports::EstimateBatch(r, Delivery::Print); },
+         {1, 0}},
+    };
+    // The whole month, whatever each batch offers.
+    ui.start = day(2026, 3, 1);
+    ui.end = day(2026, 3, 31);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ui.shownTexts.clear();
+        ui.picks = c.picks;
+        store->closeAll();
+        reports::ReportRun r{*store, state, status, ui};
+        c.batch(r);
+        ASSERT_EQ(ui.shownTexts.size(), 1);
+        compareWithGolden(c.file);
+    }
+    EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(u'|').toStdString();
+}
+
+TEST_F(SalesGoldenTest, ThePdfOfTheInvoiceBatchReadsAsItsText)
+{
+    ui.start = day(2026, 3, 1);
+    ui.end = day(2026, 3, 31);
+    store->closeAll();
+    reports::ReportRun r{*store, state, status, ui};
+    reports::InvoiceBatch(r, reports::BatchChoice::ByDates, reports::InvoiceMode::Invoice,
+                          reports::Delivery::Print);
+    expectPdfReadsAsText(QStringLiteral("invoices.pdf"));
+}
+
 TEST_F(SalesGoldenTest, ThePdfOfAReportReadsAsItsText)
 {
     run(reports::SalesSummaryReport);
-    const QString pdf = QString::fromStdString(dir.file("summary.pdf"));
-    {
-        reports::PdfDevice device(pdf);
-        ASSERT_TRUE(reports::PrintScript(state, device));
-    }
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0);
-    const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList read =
-        QString::fromUtf8(p.readAllStandardOutput()).split(blanks, Qt::SkipEmptyParts);
-    const QStringList text = reports::PlainText(state, {}).split(blanks, Qt::SkipEmptyParts);
-    ASSERT_GT(text.size(), 50);
-    EXPECT_EQ(read, text);
+    expectPdfReadsAsText(QStringLiteral("summary.pdf"));
 }
 
 } // namespace
