@@ -102,5 +102,6 @@ int main(int argc, char *argv[])
     store.closeAll();
 
     photographSalesReports(store, out);
+    photographDocuments(store, out);
     return 0;
 }
