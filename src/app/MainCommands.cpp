@@ -6,12 +6,15 @@
 #include "HelpU.h"
 #include "MainU.h"
 #include "MasterWindows.h"
+#include "ReportCommands.h"
 #include "StatusBarSink.h"
 #include "mail/EMailSetupU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "reports/QtPrinter.h"
 #include "reports/ReportState.h"
+#include "reports/DocumentBatches.h"
+#include "reports/SalesReports.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
@@ -53,6 +56,59 @@ void TMain::connectCommands()
     on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
     on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
     on("actEMailSetup", [this] { m_emailSetup->run(); });
+    auto report = [this, &on](const char *name, void (*generator)(reports::ReportRun &)) {
+        on(name, [this, generator] { reports().run(generator); });
+    };
+    report("actSalesSummary", reports::SalesSummaryReport);
+    report("actProductSummary", reports::SalesByProductReport);
+    report("actProductBuyers", reports::ProductBuyersReport);
+    report("actIncomeSummary", reports::DailyIncomeReport);
+    report("actReceivableIncome", reports::ReceivablesReport);
+    report("actTaxSummary", reports::TaxSummaryReport);
+    report("actSalesByDept", reports::SalesByDepartmentReport);
+    connectDocumentCommands();
+}
+
+void TMain::connectDocumentCommands()
+{
+    using reports::BatchChoice;
+    using reports::Delivery;
+    using reports::InvoiceMode;
+    auto batch = [this](const char *name, std::function<void(reports::ReportRun &)> run) {
+        connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this,
+                [this, run] { reports().run(run); });
+    };
+    auto invoices = [&](const char *name, BatchChoice choice, InvoiceMode mode, Delivery how) {
+        batch(name, [=](reports::ReportRun &r) { reports::InvoiceBatch(r, choice, mode, how); });
+    };
+    invoices("actInvoicesPrint", BatchChoice::ByDates, InvoiceMode::Invoice, Delivery::Print);
+    invoices("actReportsInvoicesPrintDates", BatchChoice::ByDates, InvoiceMode::Invoice,
+             Delivery::Print);
+    invoices("actInvoicesEMail", BatchChoice::ByDates, InvoiceMode::Invoice, Delivery::EMail);
+    invoices("actReportsInvoicesEMailDates", BatchChoice::ByDates, InvoiceMode::Invoice,
+             Delivery::EMail);
+    invoices("actReportsInvoicesPrintSelected", BatchChoice::Chosen, InvoiceMode::Invoice,
+             Delivery::Print);
+    invoices("actReportsInvoicesEMailSelected", BatchChoice::Chosen, InvoiceMode::Invoice,
+             Delivery::EMail);
+    invoices("actReportsBillsPrintDue", BatchChoice::ByDates, InvoiceMode::Bill, Delivery::Print);
+    invoices("actReportsBillsPrintSelected", BatchChoice::Chosen, InvoiceMode::Bill,
+             Delivery::Print);
+    invoices("actReportsBillsEMailDue", BatchChoice::ByDates, InvoiceMode::Bill, Delivery::EMail);
+    invoices("actReportsBillsEMailSelected", BatchChoice::Chosen, InvoiceMode::Bill,
+             Delivery::EMail);
+    batch("actInvoicesPackingList", reports::PackingListBatch);
+    batch("actEstimatesPrint",
+          [](reports::ReportRun &r) { reports::EstimateBatch(r, Delivery::Print); });
+    batch("actEstimatesEMail",
+          [](reports::ReportRun &r) { reports::EstimateBatch(r, Delivery::EMail); });
+    auto statements = [&](const char *name, BatchChoice choice, Delivery how) {
+        batch(name, [=](reports::ReportRun &r) { reports::StatementBatch(r, choice, how); });
+    };
+    statements("actReportsStatementsPrintDue", BatchChoice::ByDates, Delivery::Print);
+    statements("actReportsStatementsPrintSelected", BatchChoice::Chosen, Delivery::Print);
+    statements("actReportsStatementsEMailDue", BatchChoice::ByDates, Delivery::EMail);
+    statements("actReportsStatementsEMailSelected", BatchChoice::Chosen, Delivery::EMail);
 }
 
 void TMain::ReportFontClick()

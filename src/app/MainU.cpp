@@ -1,5 +1,6 @@
 #include "MainU.h"
 #include "MasterWindows.h"
+#include "ReportCommands.h"
 
 #include "AboutU.h"
 #include "DriveDirU.h"
@@ -83,6 +84,16 @@ const char *const kAvailable[] = {
     "actCustomersEdit", "actCustomersDefineGroups", "actProductsDefine", "actPurchasesBuyEdit",
     "actLabelForms", "actExportMergeFile", "actCustomersImport", "actProductsImport",
     "actEMailSetup",
+    // Reports, Sales
+    "actSalesSummary", "actProductSummary", "actProductBuyers", "actIncomeSummary",
+    "actReceivableIncome", "actTaxSummary", "actSalesByDept",
+    // Customer documents and statements
+    "actInvoicesPrint", "actInvoicesEMail", "actInvoicesPackingList", "actEstimatesPrint",
+    "actEstimatesEMail", "actReportsInvoicesPrintDates", "actReportsInvoicesPrintSelected",
+    "actReportsInvoicesEMailDates", "actReportsInvoicesEMailSelected", "actReportsBillsPrintDue",
+    "actReportsBillsPrintSelected", "actReportsBillsEMailDue", "actReportsBillsEMailSelected",
+    "actReportsStatementsPrintDue", "actReportsStatementsPrintSelected",
+    "actReportsStatementsEMailDue", "actReportsStatementsEMailSelected",
 };
 
 } // namespace
@@ -358,10 +369,26 @@ void TMain::setUpReportFont()
 void TMain::setReportState(reports::ReportState *report)
 {
     m_report = report;
+    m_reports.reset();
     if (m_report) {
         m_report->printer = m_printer.get();
         m_report->reportFont = m_reportFont;
     }
+}
+
+ReportCommands &TMain::reports()
+{
+    if (!m_reports) {
+        reports::ReportState &state = m_report ? *m_report : m_ownReport;
+        if (!m_report) {
+            m_ownReport.printer = m_printer.get();
+            m_ownReport.reportFont = m_reportFont;
+            m_ownReport.locale = m_store.locale;
+        }
+        m_reports = std::make_unique<ReportCommands>(m_store, state, *m_status,
+                                                     m_masters->picker(), *m_email, this);
+    }
+    return *m_reports;
 }
 
 void TMain::checkPreferenceItems()

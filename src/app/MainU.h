@@ -2,6 +2,7 @@
 
 #include "CommandTree.h"
 #include "masters/RecordEditor.h"
+#include "reports/ReportState.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -20,6 +21,7 @@ class TDriveDir;
 class TEMailF;
 class TEMailSetup;
 class MasterWindows;
+class ReportCommands;
 class TFmtDef;
 class TImport;
 
@@ -77,6 +79,8 @@ public:
     // "Printer Setup" changes; not owned. Without one, Printer Setup changes nothing lasting.
     void setReportState(reports::ReportState *report);
     reports::QtPrinterSource &printer() { return *m_printer; }
+    // The report windows and commands, made on first use over the report state.
+    ReportCommands &reports();
 
     // Enables the commands that exist; the others say they are not available yet.
     void updateMenuActionState();
@@ -95,6 +99,8 @@ private:
     void buildCentralArea();
     void layoutPanels();
     void connectCommands();
+    // The batches of customer documents and statements (MainCommands.cpp).
+    void connectDocumentCommands();
     void setUpReportFont();
     void checkPreferenceItems();
     // Start-up steps of their own: reading the settings record (false when the program was
@@ -141,6 +147,9 @@ private:
     QString m_version;
     QFont m_reportFont;
     reports::ReportState *m_report = nullptr;
+    // The report state of a window made without one (tests).
+    reports::ReportState m_ownReport;
+    std::unique_ptr<ReportCommands> m_reports;
     // The current printer: the system default until Printer Setup chooses another.
     std::unique_ptr<reports::QtPrinterSource> m_printer;
 };

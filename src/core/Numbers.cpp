@@ -23,7 +23,10 @@ double roundCents(double x)
     // value just below 2.675 would round up.
     const long double v = x;
     const long double scaled = x > 0 ? (v + 0.005L) * 100.0L : (v - 0.005L) * 100.0L;
-    return static_cast<double>(std::trunc(scaled) / 100.0L);
+    // The truncation gives a whole number of cents, which has no sign when it is 0: an amount
+    // under half a cent below zero rounds to 0.00, never to -0.00.
+    const long double cents = std::trunc(scaled);
+    return cents == 0 ? 0.0 : static_cast<double>(cents / 100.0L);
 }
 
 std::optional<double> readNumber(const QString &text, QChar decimalSeparator)

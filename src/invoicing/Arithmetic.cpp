@@ -50,7 +50,9 @@ double RoundComputedLine(double x, int taxRound)
         scaled = (v + 0.0099L) * 100.0L;
     else
         scaled = v * 100.0L;
-    return static_cast<double>(std::trunc(scaled) / 100.0L);
+    // A whole number of cents has no sign when it is 0 (see roundCents()).
+    const long double cents = std::trunc(scaled);
+    return cents == 0 ? 0.0 : static_cast<double>(cents / 100.0L);
 }
 
 double LineAmount(const ItemRow &row, const core::Locale &locale)

@@ -2,11 +2,20 @@
 
 namespace masters {
 
-AddressLines BuildAddressBlock(const data::CustomerBuffer &c, bool byName)
+QString NameLine(const data::CustomerBuffer &c)
 {
     // The title as loaded keeps its padding, so an empty part leaves its blanks inside.
-    const QString name =
-        (c.title + QLatin1Char(' ') + c.first.trimmed() + QLatin1Char(' ') + c.last).trimmed();
+    return (c.title + QLatin1Char(' ') + c.first.trimmed() + QLatin1Char(' ') + c.last).trimmed();
+}
+
+QString CustomerName(const data::CustomerBuffer &c, bool byName)
+{
+    return byName ? NameLine(c) : c.addr1.trimmed();
+}
+
+AddressLines BuildAddressBlock(const data::CustomerBuffer &c, bool byName)
+{
+    const QString name = NameLine(c);
     AddressLines lines;
     lines[0] = byName ? name : c.addr1.trimmed();
     lines[1] = byName ? c.addr1.trimmed() : name;

@@ -19,4 +19,12 @@ using AddressLines = std::array<QString, 5>;
 // line after it, it stays on the line).
 AddressLines BuildAddressBlock(const data::CustomerBuffer &customer, bool byName);
 
+// The name line: the title as loaded (blank-padded to its field width), a blank, the first
+// name trimmed, a blank, the last name, the whole trimmed; an empty part leaves its blanks.
+QString NameLine(const data::CustomerBuffer &customer);
+
+// How reports name a customer: the name line when customers are people, the company (addr1
+// trimmed) when they are firms.
+QString CustomerName(const data::CustomerBuffer &customer, bool byName);
+
 } // namespace masters

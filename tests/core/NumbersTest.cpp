@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 
 using namespace core;
@@ -42,6 +43,10 @@ TEST(NumbersTest, RoundCentsFollowsTheExactDouble)
         SCOPED_TRACE(testing::Message() << row.x);
         EXPECT_EQ(roundCents(row.x), row.rounded);
     }
+    // No cents at all is a plain 0, which prints as 0.00: a discount of 0 % or a small
+    // negative amount must not show "-0.00".
+    for (double x : {0.0, -0.0, -0.004, -0.0049})
+        EXPECT_FALSE(std::signbit(roundCents(x))) << x;
 }
 
 TEST(NumbersTest, RoundCentsLeavesWholeCentsAlone)

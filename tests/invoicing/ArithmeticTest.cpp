@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace invoicing;
@@ -94,6 +96,9 @@ TEST(InvoiceArithmetic, ComputedLineRoundingModes)
                 << c.rate << "% of " << c.base << " rounding " << modes[m];
         }
     }
+    // Less than a cent below zero, rounded down, is a plain 0 (it would print "-0.00").
+    for (int mode : {1, 3})
+        EXPECT_FALSE(std::signbit(RoundComputedLine(-0.004, mode))) << mode;
 }
 
 TEST(InvoiceArithmetic, ComputedLinesBasesAndModes)

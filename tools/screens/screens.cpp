@@ -8,6 +8,7 @@
 
 #include "MasterWindows.h"
 #include "QtPrompts.h"
+#include "ReportScreens.h"
 
 #include "core/Status.h"
 #include "data/DataStore.h"
@@ -132,5 +133,7 @@ int main(int argc, char *argv[])
     reports::TDateSpan dateSpan(report, prompts, &parent);
     grabNextWindow(out + QStringLiteral("/date-span.png"));
     dateSpan.runPeriod();
+    photographSalesReports(store, out);
+    photographDocuments(store, out);
     return 0;
 }

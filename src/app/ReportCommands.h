@@ -1,0 +1,52 @@
+#pragma once
+
+#include "reports/ReportRun.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TEMailF;
+
+namespace core {
+class StatusSink;
+}
+namespace data {
+class DataStore;
+}
+namespace masters {
+class Picker;
+}
+namespace reports {
+class ReportWindows;
+class TDateSpan;
+class TReportF;
+}
+
+// The report commands of the main window. Owns the report viewer and the date-span dialog
+// (made once, reused by every report) and starts each generator over the report state.
+class ReportCommands
+{
+public:
+    ReportCommands(data::DataStore &store, reports::ReportState &state,
+                   core::StatusSink &status, masters::Picker &picker, TEMailF &email,
+                   QWidget *parent);
+    ~ReportCommands();
+
+    reports::TReportF &viewer() { return *m_viewer; }
+    reports::ReportState &state() { return m_state; }
+    reports::TDateSpan &dateSpan() { return *m_dateSpan; }
+
+    // Runs `generator` over the report state, with the real windows.
+    void run(const std::function<void(reports::ReportRun &)> &generator);
+
+private:
+    data::DataStore &m_store;
+    reports::ReportState &m_state;
+    core::StatusSink &m_status;
+    reports::TReportF *m_viewer;
+    reports::TDateSpan *m_dateSpan;
+    std::unique_ptr<reports::ReportWindows> m_windows;
+};
