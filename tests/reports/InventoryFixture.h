@@ -24,10 +24,19 @@ protected:
     }
 
 public:
+    // The tables the helpers below write, opened again after a report closed them.
+    void openTables()
+    {
+        if (!store->data(data::TableId::Prod5)) {
+            ASSERT_TRUE(store->OpenProd5() && store->OpenPur5() && store->OpenINV7() &&
+                        store->OpenITM5());
+        }
+    }
     // A product; `inventory` is its "Inventory Item" flag.
     long product(const QString &id, bool inventory = true, double reorder = 0,
                  const QString &description = {}, const QString &comment = {}, double price = 0)
     {
+        openTables();
         const long recno = addProduct(*store, id, price);
         store->product.lInven = inventory;
         store->product.REORDER = reorder;
@@ -38,6 +47,7 @@ public:
     }
     void purchase(const QString &id, double date, double quantity, double cost)
     {
+        openTables();
         addPurchase(*store, id, date, quantity);
         store->purchase.PURCost = cost;
         store->StorePur5();
@@ -45,6 +55,7 @@ public:
     // An invoice header alone, and a line of an invoice (which need not exist).
     void invoiceHeader(int number, double date)
     {
+        openTables();
         d4appendBlank(store->data(data::TableId::INV7));
         store->invoice = {};
         store->invoice.IvNo = number;
@@ -54,6 +65,7 @@ public:
     }
     void line(int number, const QString &id, double quantity)
     {
+        openTables();
         d4appendBlank(store->data(data::TableId::ITM5));
         store->item = {};
         store->itemOwners.IvNo = number;
