@@ -87,6 +87,9 @@ const char *const kAvailable[] = {
     // Reports, Sales
     "actSalesSummary", "actProductSummary", "actProductBuyers", "actIncomeSummary",
     "actReceivableIncome", "actTaxSummary", "actSalesByDept",
+    // Products and Inventory Purchases "Print", Reports, Inventory
+    "actProductsPrint", "actPurchasesPrint", "actInventoryReport", "actCostOfGoodsSold",
+    "actStockOnHand", "actPurchasingHistory",
 };
 
 } // namespace
