@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Dates.h"
+#include "core/Keys.h"
 #include "data/DataStore.h"
 #include "data/TableScan.h"
 
@@ -192,29 +193,25 @@ public:
         });
     }
 
-    // The date of the invoice with number key `key`, or nothing.
-    std::optional<double> find(const char *key) const
+    // The date of the invoice that a seek of invoice number n finds (by its number key), or
+    // NaN when there is none.
+    double find(long n) const
     {
-        const long n = number(key);
-        if (n < 0) {
-            const auto found = m_others.find(std::string(key, size_t(m_keyLength)));
-            if (found == m_others.end()) return std::nullopt;
-            return found->second;
-        }
-        if (size_t(n) >= m_byNumber.size() || std::isnan(m_byNumber[size_t(n)]))
-            return std::nullopt;
-        return m_byNumber[size_t(n)];
+        if (n >= 0) return size_t(n) < m_byNumber.size() ? m_byNumber[size_t(n)] : kNone;
+        const auto found = m_others.find(core::numberKey(n, m_keyLength).toStdString());
+        return found == m_others.end() ? kNone : found->second;
     }
 
 private:
     static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-    // The number of a key of blanks followed by digits, else -1.
+    // The number whose number key `key` is (blanks, then digits without a leading 0), else -1:
+    // such keys are kept by their text.
     long number(const char *key) const
     {
         int i = 0;
         while (i < m_keyLength && key[i] == ' ') ++i;
-        if (i == m_keyLength) return -1;
+        if (i == m_keyLength || (key[i] == '0' && i + 1 < m_keyLength)) return -1;
         long n = 0;
         for (; i < m_keyLength; ++i) {
             if (key[i] < '0' || key[i] > '9') return -1;
@@ -269,32 +266,52 @@ std::optional<StockBook> StockBook::Read(data::DataStore &store)
     InvoiceDates invoices;
     if (!invoices.read(store)) return std::nullopt;
 
-    // Sales: the quantity of every line by record number, then the lines in tag order.
+    // Sales: every line's invoice date and quantity by record number, read in record order
+    // (in which the invoice numbers mostly rise, so their dates are looked up in order too);
+    // then the lines in tag order, each taking its own from there.
     {
+        const data::FieldSlice number = data::fieldSlice(store, TableId::ITM5, "IvNo");
         const data::FieldSlice qty = data::fieldSlice(store, TableId::ITM5, "Qty");
-        std::vector<double> quantities(size_t(d4recCountDo(store.data(TableId::ITM5))) + 1);
+        std::vector<StockSale> lines(size_t(d4recCountDo(store.data(TableId::ITM5))) + 1);
         if (!data::ScanRecords(store, TableId::ITM5, [&](long recno, const unsigned char *r) {
-                quantities[size_t(recno)] = data::NumericValue(qty.in(r), qty.length);
+                const long n = long(data::NumericValue(number.in(r), number.length));
+                lines[size_t(recno)] = {invoices.find(n),
+                                        data::NumericValue(qty.in(r), qty.length)};
                 return true;
             }))
             return std::nullopt;
-        // The tag's key is the product ID followed by the invoice number key.
+        // The record numbers in tag order, in runs of one product (the key begins with the
+        // product ID).
         const size_t idWidth = size_t(data::fieldSlice(store, TableId::ITM5, "PrID").length);
         book.m_idWidth = int(idWidth);
-        book.m_sales.reserve(quantities.size());
+        std::vector<uint32_t> order;
+        order.reserve(lines.size());
+        std::vector<SaleRun> runs;
         if (!data::ScanTag(store, TableId::ITM5, "ItmP", [&](const char *key, long recno) {
-                const std::optional<double> date = invoices.find(key + idWidth);
-                if (!date) return true;  // the invoice is gone: the line is ignored
-                if (book.m_runs.empty() ||
-                    book.m_runs.back().product.compare(0, idWidth, key, idWidth) != 0) {
-                    if (!book.m_runs.empty()) book.m_runs.back().end = book.m_sales.size();
-                    book.m_runs.push_back({std::string(key, idWidth), book.m_sales.size(), 0});
+                if (runs.empty() || runs.back().product.compare(0, idWidth, key, idWidth) != 0) {
+                    if (!runs.empty()) runs.back().end = order.size();
+                    runs.push_back({std::string(key, idWidth), order.size(), 0});
                 }
-                book.m_sales.push_back({*date, quantities[size_t(recno)]});
+                order.push_back(uint32_t(recno));
                 return true;
             }))
             return std::nullopt;
-        if (!book.m_runs.empty()) book.m_runs.back().end = book.m_sales.size();
+        if (!runs.empty()) runs.back().end = order.size();
+        // Each line in tag order from its record's place; the places ahead are asked for early,
+        // since they lie all over the table.
+        book.m_sales.reserve(order.size());
+        constexpr size_t kAhead = 16;
+        for (const SaleRun &run : runs) {
+            const size_t begin = book.m_sales.size();
+            for (size_t i = run.begin; i < run.end; ++i) {
+                if (i + kAhead < order.size()) __builtin_prefetch(&lines[order[i + kAhead]]);
+                const StockSale &sale = lines[order[i]];
+                if (!std::isnan(sale.date))  // else the invoice is gone: the line is ignored
+                    book.m_sales.push_back(sale);
+            }
+            if (book.m_sales.size() > begin)
+                book.m_runs.push_back({run.product, begin, book.m_sales.size()});
+        }
     }
 
     // Purchases: every record's fields by record number, then the records in tag order.
