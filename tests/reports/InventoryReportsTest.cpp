@@ -6,6 +6,9 @@
 
 #include "reports/InventoryReports.h"
 
+#include <filesystem>
+#include <fstream>
+
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
@@ -265,6 +268,33 @@ TEST_F(InventoryReportsTest, ProductListingAddsTheSecondLineAndNothingForNoProdu
     EXPECT_EQ(state.script.attribute(a + 2), QStringLiteral("U"));
     EXPECT_EQ(status.log().first(), QStringLiteral("status:Processing Product Listing"));
     EXPECT_EQ(status.percentages(), QList<int>({50, 100}));
+    EXPECT_TRUE(tablesClosed());
+}
+
+TEST_F(InventoryReportsTest, ATagThatCannotBeReadEndsTheReportWithTheEngineError)
+{
+    product(QStringLiteral("A1"));
+    for (int n = 1; n <= 200; ++n) sale(n, day(2026, 3, 1), QStringLiteral("A1"), 1);
+    store->closeAll();
+    // A page of the lines' product tag overwritten with nonsense.
+    {
+        std::string path;
+        for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+            if (QString::fromStdString(e.path().filename().string()).toLower() ==
+                QLatin1String("itmp.ntx"))
+                path = e.path().string();
+        std::fstream ntx(path, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(ntx.is_open());
+        ntx.seekp(2 * 1024);
+        const std::string junk(1024, '\xff');
+        ntx.write(junk.data(), std::streamsize(junk.size()));
+    }
+    run(reports::StockOnHandReport);
+    EXPECT_FALSE(ui.asked.contains(QStringLiteral("viewer")));
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown().first().startsWith(QStringLiteral("information: Data file error")))
+        << prompts.shown().first().toStdString();
+    EXPECT_EQ(status.log().last(), QStringLiteral("status:"));
     EXPECT_TRUE(tablesClosed());
 }
 
