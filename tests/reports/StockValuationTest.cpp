@@ -144,10 +144,12 @@ TEST_F(StockValuationTest, AProductThatIsNoInventoryItemHasNoFigures)
 
 namespace {
 
+using data::TableId;
+
 // Thousands of random histories: IDs that are prefixes of others and IDs in lower case,
-// purchases of quantity 0, negative and fractional quantities, purchases on the same day,
-// lines of missing invoices, invoice numbers stored twice, returns, blank dates, lots bought
-// after the sales. Each product is valued at many dates by both methods, by the program and
+// purchases of quantity 0, negative and fractional quantities, purchases on the same day or on
+// a date that is no date, lines of missing invoices, invoice numbers stored twice, returns,
+// blank dates, lots bought after the sales. Each product is valued at many dates by both methods, by the program and
 // literally; every figure must be the same double.
 TEST_F(StockValuationTest, RandomHistoriesValueTheSameBothWays)
 {
@@ -178,6 +180,12 @@ TEST_F(StockValuationTest, RandomHistoriesValueTheSameBothWays)
             // Some purchases name the product in another case than its record.
             const QString bought = percent(3) ? id.toLower() : id;
             purchase(bought, first + below(days), q, percent(10) ? below(9000) / 100.0 : q * unit);
+            // A date that is no date reads as 0 but sorts among the dates of its year.
+            if (percent(2)) {
+                const int field = data::tableDef(TableId::Pur5).fieldIndex("PURDate");
+                f4assign(store->field(TableId::Pur5, field), "20261399");
+                d4flush(store->data(TableId::Pur5));
+            }
         }
         const int lines = below(11);
         for (int k = 0; k < lines; ++k) line(below(invoices + 60) + 1, id, quantity(30));
