@@ -15,6 +15,7 @@
 #include "reports/ReportState.h"
 #include "reports/DocumentBatches.h"
 #include "reports/SalesReports.h"
+#include "reports/InventoryReports.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
@@ -66,6 +67,14 @@ void TMain::connectCommands()
     report("actReceivableIncome", reports::ReceivablesReport);
     report("actTaxSummary", reports::TaxSummaryReport);
     report("actSalesByDept", reports::SalesByDepartmentReport);
+    // Products, Inventory Purchases and Reports, Inventory
+    report("actProductsPrint", reports::ProductListingReport);
+    report("actPurchasesPrint", reports::PurchasingReport);
+    report("actPurchasingHistory", reports::PurchasingReport);
+    report("actInventoryReport", reports::InventoryAsOfReport);
+    report("actCostOfGoodsSold", reports::CostOfGoodsSoldReport);
+    report("actStockOnHand", reports::StockOnHandReport);
+
     connectDocumentCommands();
 }
 
