@@ -43,9 +43,13 @@ public:
         QString certFile, keyFile;   // offer STARTTLS with these
         QString user, password;      // accept AUTH LOGIN with these only
         QStringList refuse;          // recipients answered with 550
+        QString refuseSender;        // MAIL FROM answered with 550 for this address
+        bool refuseData = false;     // every message answered with 554 after its data
+        bool stallData = false;      // no answer at all once a message's data has arrived
     };
 
-    explicit SmtpTestServer(const Config &config = {})
+    SmtpTestServer() : SmtpTestServer(Config{}) {}
+    explicit SmtpTestServer(const Config &config)
     {
         QStringList args{QStringLiteral(QUILLORY_SMTP_SERVER), QStringLiteral("--out"),
                          m_out.path()};
@@ -57,6 +61,12 @@ public:
                  << config.password;
         for (const QString &r : config.refuse)
             args << QStringLiteral("--refuse") << r;
+        if (!config.refuseSender.isEmpty())
+            args << QStringLiteral("--refuse-sender") << config.refuseSender;
+        if (config.refuseData)
+            args << QStringLiteral("--refuse-data");
+        if (config.stallData)
+            args << QStringLiteral("--stall-data");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(QUILLORY_SYSTEM_PYTHON), args);
         QElapsedTimer clock;
