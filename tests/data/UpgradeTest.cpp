@@ -579,9 +579,13 @@ TEST_F(UpgradeTest, IncompleteSetIsRefusedAndNothingChanges)
         const char *missing;
     };
     const std::vector<Case> cases = {
-        {OldSet::Version2, "Pmt.dbf"},   // required
-        {OldSet::Version1, "Cust5.dbt"}, // copied: its table would not open without it
+        {OldSet::Version2, "Pmt.dbf"},   // required and copied
+        {OldSet::Version2, "Cust5.dbf"}, // required, converted
+        {OldSet::Version2, "Prod5.dbt"}, // copied: its table would not open without it
+        {OldSet::Version1, "Cust5.dbt"},
         {OldSet::Corvale, "itm4.dbf"},
+        {OldSet::Corvale, "cust2.dbf"},
+        {OldSet::Corvale, "inv.dbf"},
     };
     putCurrentRecords();
     for (const Case &c : cases) {
