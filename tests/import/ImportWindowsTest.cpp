@@ -181,7 +181,19 @@ private slots:
                     QCOMPARE(editor->slotBox(slot)->text(), QStringLiteral("0"));
                     QVERIFY(!editor->slotBox(slot)->isHidden());
                 }
-                QCOMPARE(editor->slotCaption(9)->text(), QStringLiteral("Zip/Postal Code"));
+                const QStringList captions{"Title", "First Name", "Last Name", "Address 1",
+                                           "Address 2", "City", "State", "Country",
+                                           "Zip/Postal Code", "Phone", "Fax", "EMail", "Note"};
+                for (int slot = 1; slot <= 13; ++slot)
+                    QCOMPARE(editor->slotCaption(slot)->text(), captions[slot - 1]);
+                QStringList labels;
+                for (QLabel *l : e->findChildren<QLabel *>())
+                    labels << l->text();
+                for (const char *caption : {"Format Name", "Field", "Number",
+                                            "ASCII Value of Delimiter", "9 = Tab", "44 = Comma",
+                                            "Total Fields/Record"})
+                    QVERIFY2(labels.contains(QLatin1String(caption)), caption);
+                QCOMPARE(e->windowTitle(), QStringLiteral("Import Format Definition"));
                 QCOMPARE(editor->delimiterBox()->text(), QStringLiteral("44"));
                 QCOMPARE(editor->fieldCountBox()->text(), QStringLiteral("0"));
                 QVERIFY(editor->deleteButton()->isHidden());
@@ -238,6 +250,36 @@ private slots:
         QCOMPARE(p.store->importFormat.FmtName.trimmed(), QStringLiteral("Price list"));
         QCOMPARE((std::vector<int>{v[0], v[1], v[2], v[3], v[4], v[15], v[16]}),
                  (std::vector<int>{2, 2, 0, 3, 0, 9, 2}));
+    }
+
+    // "Edit" with no format of the window's kind makes a new format of that kind.
+    void editWithoutAFormatMakesANewOneOfTheKind()
+    {
+        Program p;
+        p.addFormat(QStringLiteral("Customers"), ImportKind::Customers, {{3, 1}});
+        ModalScript script;
+        p.run(ImportKind::Products, [&](TImport *w) {
+            QCOMPARE(w->currentFormat(), 0);
+            script.then("TFmtDef", [](QWidget *e) {
+                auto *editor = static_cast<TFmtDef *>(e);
+                QCOMPARE(editor->slotCaption(1)->text(), QStringLiteral("Product ID"));
+                QVERIFY(editor->slotBox(5)->isHidden());
+                type(e, "FmtName", QStringLiteral("Prices"));
+                type(e, "Fld1", QStringLiteral("1"));
+                click(e, "BtnSave");
+            });
+            click(w, "BtnEdit");
+            QCOMPARE(entries(w->formatList()), QStringList{"Prices"});
+            QVERIFY(w->currentFormat() > 0);
+            click(w, "BtnExit");
+        }, &script);
+        QVERIFY(p.store->OpenImportF());
+        DATA4 *f = p.store->data(TableId::ImportF);
+        QCOMPARE(d4recCountDo(f), 2L);
+        d4go(f, 2);
+        p.store->LoadImportF();
+        QCOMPARE(import::FormatKind(p.store->importFormat), int(ImportKind::Products));
+        p.store->closeAll();
     }
 
     void previewThenImportIntoTheChosenGroup()
