@@ -304,7 +304,8 @@ private slots:
             QCOMPARE(w->previewCounts()->text(),
                      QStringLiteral("Import would add 2 Customers and update 1 Customers."));
             QVERIFY(!w->undoButton()->isEnabled());
-            // scripts/screenshots asks for a picture of the window with its preview.
+            // docs/screenshots/import-preview.png is this window: run the test with
+            // QUILLORY_SCREENSHOT_DIR=docs/screenshots to take it again.
             if (qEnvironmentVariableIsSet("QUILLORY_SCREENSHOT_DIR"))
                 w->grab().save(qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR")
                                + QStringLiteral("/import-preview.png"));
