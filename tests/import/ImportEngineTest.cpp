@@ -171,6 +171,16 @@ TEST_F(ImportEngineTest, SameLineTwiceAddsOnceThenUpdatesJoiningTheNote)
     EXPECT_EQ(c.phone.trimmed(), QStringLiteral("555-9"));
     EXPECT_EQ(c.note.trimmed(), QStringLiteral("call first: call first"));
     EXPECT_EQ(c.addr2.trimmed(), QStringLiteral("Springfield, IL"));
+
+    // A side without text adds no ": ": a format without a note leaves the note as it was,
+    // and a note imported onto an empty one stands alone.
+    customerFormat({{2, 1}, {3, 2}, {9, 3}, {13, 4}});
+    r = run(ImportKind::Customers, "John,Smith,62701\nAnn,Lee,1,\nAnn,Lee,1,call\n");
+    EXPECT_EQ(r.updated, 2);
+    const auto notes = customers();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].note.trimmed(), QStringLiteral("call first: call first"));
+    EXPECT_EQ(notes[1].note.trimmed(), QStringLiteral("call"));
 }
 
 TEST_F(ImportEngineTest, MatchingNeedsLastFirstAndPostalCode)

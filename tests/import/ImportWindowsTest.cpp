@@ -14,6 +14,7 @@
 #include "masters/Picker.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +251,27 @@ private slots:
         QCOMPARE(p.store->importFormat.FmtName.trimmed(), QStringLiteral("Price list"));
         QCOMPARE((std::vector<int>{v[0], v[1], v[2], v[3], v[4], v[15], v[16]}),
                  (std::vector<int>{2, 2, 0, 3, 0, 9, 2}));
+    }
+
+    // "Browse" puts the chosen file into the box and previews it; the working directory, which
+    // holds the tables, is the same afterwards (a cancelled dialog leaves the box as it was).
+    void browseChoosesTheFileAndPreviewsIt()
+    {
+        Program p;
+        p.addFormat(QStringLiteral("People"), ImportKind::Customers, {{2, 1}, {3, 2}});
+        const QString path = p.writeFile("Ann,Lee\n");
+        const QString before = QDir::currentPath();
+        p.prompts.answerText(path);
+        p.run(ImportKind::Customers, [&](TImport *w) {
+            click(w, "BtnBrowse");
+            QCOMPARE(w->fileBox()->text(), path);
+            QCOMPARE(w->previewTable()->rowCount(), 1);
+            click(w, "BtnBrowse");
+            QCOMPARE(w->fileBox()->text(), path);
+            click(w, "BtnExit");
+        });
+        QCOMPARE(p.prompts.shown(), (QStringList{"open: Import from File", "open: Import from File"}));
+        QCOMPARE(QDir::currentPath(), before);
     }
 
     // "Edit" with no format of the window's kind makes a new format of that kind.
