@@ -46,6 +46,8 @@ public:
         QString refuseSender;        // MAIL FROM answered with 550 for this address
         bool refuseData = false;     // every message answered with 554 after its data
         bool stallData = false;      // no answer at all once a message's data has arrived
+        int port = 0;                // listen on this port; 0: on a free one
+        bool implicitTls = false;    // with the certificate: TLS from the first byte
     };
 
     SmtpTestServer() : SmtpTestServer(Config{}) {}
@@ -67,6 +69,10 @@ public:
             args << QStringLiteral("--refuse-data");
         if (config.stallData)
             args << QStringLiteral("--stall-data");
+        if (config.port != 0)
+            args << QStringLiteral("--port") << QString::number(config.port);
+        if (config.implicitTls)
+            args << QStringLiteral("--implicit-tls");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(QUILLORY_SYSTEM_PYTHON), args);
         QElapsedTimer clock;
@@ -90,7 +96,8 @@ public:
         }
     }
 
-    // 0 when the server did not start.
+    // 0 when the server did not start (a port given in the configuration that cannot be had,
+    // for one).
     int port() const { return m_port; }
 
     // Every message accepted so far, in the order they arrived.

@@ -10,7 +10,8 @@ Options: --out DIR, --cert PEM --key PEM (offer STARTTLS), --user NAME --passwor
 AUTH LOGIN with these only), --refuse ADDR (answer 550 to this recipient, repeatable),
 --refuse-sender ADDR (answer 550 to MAIL FROM with this address), --refuse-data (answer 554
 once a message's data has arrived), --stall-data (never answer once a message's data has
-arrived).
+arrived), --port N (listen there instead of on a free port), --implicit-tls (with --cert and
+--key: TLS from the first byte instead of STARTTLS).
 """
 import argparse
 import asyncio
@@ -71,7 +72,8 @@ class Handler:
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "peer": "%s:%s" % tuple(session.peer[:2]),
-            "tls": session.ssl is not None,
+            "tls": session.ssl is not None
+                   or server.transport.get_extra_info("ssl_object") is not None,
             "login": (session.auth_data or b"").decode("utf-8", "replace"),
             "raw": base64.b64encode(raw).decode("ascii"),
             "headers": {k: str(v) for k, v in msg.items()},
@@ -95,13 +97,15 @@ def main():
     p.add_argument("--refuse-sender")
     p.add_argument("--refuse-data", action="store_true")
     p.add_argument("--stall-data", action="store_true")
+    p.add_argument("--port", type=int)
+    p.add_argument("--implicit-tls", action="store_true")
     a = p.parse_args()
 
     kwargs = {"auth_require_tls": False}
     if a.cert:
         ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         ctx.load_cert_chain(a.cert, a.key)
-        kwargs["tls_context"] = ctx
+        kwargs["ssl_context" if a.implicit_tls else "tls_context"] = ctx
     if a.user is not None:
         def authenticator(server, session, envelope, mechanism, auth_data):
             ok = (mechanism == "LOGIN" and auth_data.login == a.user.encode()
@@ -111,7 +115,7 @@ def main():
         kwargs["authenticator"] = authenticator
         kwargs["auth_exclude_mechanism"] = ["PLAIN"]
 
-    port = free_port()
+    port = a.port or free_port()
     controller = Controller(Handler(a.out, a.refuse, a.refuse_sender, a.refuse_data,
                                     a.stall_data), hostname="127.0.0.1", port=port,
                             **kwargs)
