@@ -295,6 +295,13 @@ TEST_F(ImportEngineTest, TextEncodingsAndRefusedLines)
               QStringLiteral("2 Customers Added  0 Customers Updated\n2 line(s) not imported: "
                              "they hold characters that cannot be stored (the first is line 2)."));
     EXPECT_EQ(customers().size(), 5u);
+    // Products the same way.
+    productFormat();
+    const import::ImportResult p =
+        run(ImportKind::Products, "OK-1,Plain,,1\nBAD-1,\xCE\xA9 widget,,1\n");
+    EXPECT_EQ(import::ClosingMessage(ImportKind::Products, p),
+              QStringLiteral("1 Products Added  0 Products Updated\n1 line(s) not imported: "
+                             "they hold characters that cannot be stored (the first is line 2)."));
     // The bytes on disk are Windows-1252, as another xBase reader sees them.
     EXPECT_EQ(independentRead("CUST6", {QStringLiteral("first"), QStringLiteral("last")}),
               (QStringList{"Hans|M\u00FCller \u20AC", "Hans|Gr\u00FC\u00DF",
