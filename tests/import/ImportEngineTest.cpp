@@ -399,7 +399,8 @@ TEST_F(ImportEngineTest, ListPriceIsReadInTheLocalesNotation)
         d4go(store->data(TableId::Prod5), 1);
         store->LoadProd5();
         store->close(TableId::Prod5);
-        EXPECT_EQ(store->product.UPrice, c.stored) << c.price << " with " << char(c.separator.unicode());
+        EXPECT_EQ(store->product.UPrice, c.stored)
+            << c.price << " with " << char(c.separator.unicode());
     }
 }
 
@@ -471,7 +472,8 @@ TEST(ImportFaults, FullDiskStopsTheImportAtTheLineThatCouldNotBeStored)
     if (const int e = disk.tmpfs(1 << 20))
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(e);
     for (auto &e : std::filesystem::directory_iterator(QUILLORY_SUPPLIED_DATA))
-        std::filesystem::copy_file(e.path(), std::filesystem::path(point.path()) / e.path().filename());
+        std::filesystem::copy_file(e.path(),
+                                   std::filesystem::path(point.path()) / e.path().filename());
     core::ScriptedPrompts prompts;
     int exits = 0;
     data::DataStore store(QString::fromStdString(point.path()), prompts, [&] { ++exits; });

@@ -270,7 +270,8 @@ private slots:
             QCOMPARE(w->fileBox()->text(), path);
             click(w, "BtnExit");
         });
-        QCOMPARE(p.prompts.shown(), (QStringList{"open: Import from File", "open: Import from File"}));
+        QCOMPARE(p.prompts.shown(),
+                 (QStringList{"open: Import from File", "open: Import from File"}));
         QCOMPARE(QDir::currentPath(), before);
     }
 

@@ -220,7 +220,8 @@ private slots:
         script.then("TEMailF", [&](QWidget *w) {
             auto *form = w->findChild<QFormLayout *>();
             for (int row = 0; row < form->rowCount(); ++row)
-                if (auto *l = qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::LabelRole)->widget()))
+                if (auto *l = qobject_cast<QLabel *>(
+                        form->itemAt(row, QFormLayout::LabelRole)->widget()))
                     captions << l->text();
             for (const char *name : {"BtnSend", "BtnCancel"})
                 captions << w->findChild<QPushButton *>(QLatin1String(name))->text();
