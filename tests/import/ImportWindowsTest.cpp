@@ -275,6 +275,33 @@ private slots:
         QCOMPARE(QDir::currentPath(), before);
     }
 
+    // "Edit" opens the current format and stores the change into its own record.
+    void editChangesTheCurrentFormat()
+    {
+        Program p;
+        p.addFormat(QStringLiteral("First"), ImportKind::Customers, {{3, 1}});
+        const long second = p.addFormat(QStringLiteral("Second"), ImportKind::Customers, {{3, 4}});
+        ModalScript script;
+        p.run(ImportKind::Customers, [&](TImport *w) {
+            w->formatList()->setCurrentIndex(1);
+            emit w->formatList()->activated(1);
+            script.then("TFmtDef", [](QWidget *e) {
+                auto *editor = static_cast<TFmtDef *>(e);
+                QCOMPARE(editor->nameBox()->text(), QStringLiteral("Second"));
+                QCOMPARE(editor->slotBox(3)->text(), QStringLiteral("4"));
+                type(e, "FmtName", QStringLiteral("Renamed"));
+                click(e, "BtnSave");
+            });
+            click(w, "BtnEdit");
+            QCOMPARE(entries(w->formatList()), (QStringList{"First", "Renamed"}));
+            QCOMPARE(w->currentFormat(), int(second));
+            click(w, "BtnExit");
+        }, &script);
+        QVERIFY(p.store->OpenImportF());
+        QCOMPARE(d4recCountDo(p.store->data(TableId::ImportF)), 2L);
+        p.store->closeAll();
+    }
+
     // "Edit" with no format of the window's kind makes a new format of that kind.
     void editWithoutAFormatMakesANewOneOfTheKind()
     {
