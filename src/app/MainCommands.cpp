@@ -213,9 +213,11 @@ void TMain::UpgradeDataClick()
     if (dir.isEmpty()) return;
     repaint();
     bool busy = false;
-    data::UpgradeData(m_store, *m_status, dir, [&busy] {
-        if (!busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-        busy = true;
+    data::UpgradeData(m_store, *m_status, dir, [&busy](bool on) {
+        if (on == busy) return;
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+        busy = on;
     });
     if (busy) QApplication::restoreOverrideCursor();
 }
