@@ -23,7 +23,9 @@ double roundCents(double x)
     // value just below 2.675 would round up.
     const long double v = x;
     const long double scaled = x > 0 ? (v + 0.005L) * 100.0L : (v - 0.005L) * 100.0L;
-    return static_cast<double>(std::trunc(scaled) / 100.0L);
+    // Truncation gives whole cents as an integer would: an amount that rounds to nothing is
+    // 0, never -0 (which would show as "-0.00", in red).
+    return static_cast<double>(std::trunc(scaled) / 100.0L) + 0.0;
 }
 
 std::optional<double> readNumber(const QString &text, QChar decimalSeparator)

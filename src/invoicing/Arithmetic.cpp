@@ -50,7 +50,8 @@ double RoundComputedLine(double x, int taxRound)
         scaled = (v + 0.0099L) * 100.0L;
     else
         scaled = v * 100.0L;
-    return static_cast<double>(std::trunc(scaled) / 100.0L);
+    // As roundCents(): nothing becomes a negative zero.
+    return static_cast<double>(std::trunc(scaled) / 100.0L) + 0.0;
 }
 
 double LineAmount(const ItemRow &row, const core::Locale &locale)
@@ -98,6 +99,14 @@ void ComputeComputedLines(const ItemList &items, double discountPercent, const L
         tax = RoundComputedLine(
             static_cast<double>(static_cast<long double>(rates.rate2) / 100.0L * base2),
             rates.taxRound);
+}
+
+double ItemDialogTotal(double unitPrice, double quantity)
+{
+    long double total = static_cast<double>(static_cast<long double>(unitPrice) * quantity);
+    // A negative total is taken 0.001 further from zero before it is shown with two decimals.
+    if (total < 0) total = static_cast<double>(total - 0.001L);
+    return static_cast<double>(total) + 0.0;
 }
 
 double PaymentsTotal(const PaymentList &payments, const core::Locale &locale)

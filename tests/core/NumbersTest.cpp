@@ -41,6 +41,8 @@ TEST(NumbersTest, RoundCentsFollowsTheExactDouble)
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.x);
         EXPECT_EQ(roundCents(row.x), row.rounded);
+        // Nothing rounds to a negative zero, which would be shown as "-0.00".
+        EXPECT_EQ(fixedText(roundCents(row.x), 5, 2, u'.'), fixedText(row.rounded, 5, 2, u'.'));
     }
 }
 
