@@ -2,6 +2,7 @@
 // maintenance, about and help.
 
 #include "AboutU.h"
+#include "DocumentWindows.h"
 #include "DriveDirU.h"
 #include "HelpU.h"
 #include "MainU.h"
@@ -53,6 +54,14 @@ void TMain::connectCommands()
     on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
     on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
     on("actEMailSetup", [this] { m_emailSetup->run(); });
+    // Invoices "Edit" also stands behind the panel's "EMail\r\nInvoices"; Estimates "Edit"
+    // behind "Edit\r\nQuotes".
+    on("actInvoicesEdit", [this] {
+        if (m_documents) m_documents->editInvoices();
+    });
+    on("actEstimatesEdit", [this] {
+        if (m_documents) m_documents->editEstimates();
+    });
 }
 
 void TMain::ReportFontClick()

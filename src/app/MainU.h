@@ -20,6 +20,7 @@ class TDriveDir;
 class TEMailF;
 class TEMailSetup;
 class MasterWindows;
+class DocumentWindows;
 class TFmtDef;
 class TImport;
 
@@ -28,6 +29,9 @@ class Prompts;
 }
 namespace data {
 class DataStore;
+}
+namespace invoicing {
+struct Documents;
 }
 namespace reports {
 class QtPrinterSource;
@@ -77,6 +81,12 @@ public:
     // "Printer Setup" changes; not owned. Without one, Printer Setup changes nothing lasting.
     void setReportState(reports::ReportState *report);
     reports::QtPrinterSource &printer() { return *m_printer; }
+
+    // The current invoice and estimate of the application context, not owned: makes the
+    // invoice and estimate windows over them, which the invoice and estimate commands run.
+    // Without them those commands stay unavailable.
+    void setDocuments(invoicing::Documents &documents);
+    DocumentWindows *documents() { return m_documents.get(); }
 
     // Enables the commands that exist; the others say they are not available yet.
     void updateMenuActionState();
@@ -143,4 +153,5 @@ private:
     reports::ReportState *m_report = nullptr;
     // The current printer: the system default until Printer Setup chooses another.
     std::unique_ptr<reports::QtPrinterSource> m_printer;
+    std::unique_ptr<DocumentWindows> m_documents;
 };
