@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 using data::TableId;
 using invoicing::DocumentAction;
@@ -46,6 +48,7 @@ DocumentEditor::DocumentEditor(masters::EditorContext &context, TItemDef &itemDi
     m_number->setReadOnly(true);
     m_number->setFocusPolicy(Qt::NoFocus);
     m_number->setFixedWidth(m_number->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 12);
+    m_number->setAlignment(Qt::AlignRight);
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("date"));
     m_date->setCalendarPopup(true);
@@ -115,6 +118,27 @@ MoneyBox *DocumentEditor::amountBox(const char *objectName, bool readOnly)
 }
 
 QLabel *DocumentEditor::caption(const QString &text) { return new QLabel(text, this); }
+
+QLayout *DocumentEditor::totalsColumn()
+{
+    auto *column = new QVBoxLayout;
+    column->addLayout(m_totals);
+    column->addStretch();
+    return column;
+}
+
+QPlainTextEdit *DocumentEditor::makeAddressBox(const char *objectName)
+{
+    auto *box = new QPlainTextEdit(this);
+    box->setObjectName(QLatin1String(objectName));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int margins = int(2 * box->document()->documentMargin()) + 2 * box->frameWidth();
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * 5 + margins + 2);
+    return box;
+}
 
 void DocumentEditor::addTotalsRow(QLabel *caption, QWidget *box)
 {

@@ -122,6 +122,10 @@ protected:
     // The amounts in a grid of caption, box (and the discount amount beside the percentage);
     // the subclass may add rows.
     QGridLayout *totalsLayout() const { return m_totals; }
+    // The amounts' grid at the top of a column, for the subclass's layout.
+    QLayout *totalsColumn();
+    // A read-only box for an address list of five lines.
+    QPlainTextEdit *makeAddressBox(const char *objectName);
     void addTotalsRow(QLabel *caption, QWidget *box);
     MoneyBox *amountBox(const char *objectName, bool readOnly);
     QLabel *caption(const QString &text);

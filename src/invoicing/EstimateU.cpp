@@ -40,11 +40,7 @@ TEstimate::TEstimate(masters::EditorContext &context, invoicing::CurrentEstimate
     m_dateCaption = caption(QString());
     m_customerButton = button("BtnCustomer", QStringLiteral("Customer"));
     m_customerEdit = button("BtnCustomerEdit", QStringLiteral("Edit"));
-    m_address = new QPlainTextEdit(this);
-    m_address->setObjectName(QStringLiteral("billTo"));
-    m_address->setReadOnly(true);
-    m_address->setFocusPolicy(Qt::NoFocus);
-    m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 5 + 12);
+    m_address = makeAddressBox("billTo");
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_numberCaption);
@@ -73,7 +69,7 @@ TEstimate::TEstimate(masters::EditorContext &context, invoicing::CurrentEstimate
     left->addLayout(group);
     left->addWidget(m_remarks, 1);
     lower->addLayout(left, 1);
-    lower->addLayout(totalsLayout());
+    lower->addLayout(totalsColumn());
     body()->addLayout(lower);
 
     addActionButton(DocumentAction::Print, "BtnPrint", QStringLiteral("Print"));

@@ -57,20 +57,12 @@ TInvoice::TInvoice(masters::EditorContext &context, invoicing::CurrentInvoice &i
         b->setAutoDefault(false);
         return b;
     };
-    auto addressBox = [this](const char *name) {
-        auto *box = new QPlainTextEdit(this);
-        box->setObjectName(QLatin1String(name));
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::NoFocus);
-        box->setFixedHeight(box->fontMetrics().lineSpacing() * 5 + 12);
-        return box;
-    };
     m_billToButton = button("BtnBillTo", QStringLiteral("Bill To"));
     m_billToEdit = button("BtnBillToEdit", QStringLiteral("Edit"));
-    m_billTo = addressBox("billTo");
+    m_billTo = makeAddressBox("billTo");
     m_shipToButton = button("BtnShipTo", QStringLiteral("Ship To"));
     m_shipToEdit = button("BtnShipToEdit", QStringLiteral("Edit"));
-    m_shipTo = addressBox("shipTo");
+    m_shipTo = makeAddressBox("shipTo");
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("custNote"));
     m_note->setMaxLength(data::StoredTextLength(TableId::CUST6, "note"));
@@ -140,7 +132,7 @@ TInvoice::TInvoice(masters::EditorContext &context, invoicing::CurrentInvoice &i
     left->addLayout(groups);
     left->addWidget(m_remarks, 1);
     lower->addLayout(left, 1);
-    lower->addLayout(totalsLayout());
+    lower->addLayout(totalsColumn());
     body()->addLayout(lower);
 
     addActionButton(DocumentAction::Print, "BtnPrint", QStringLiteral("Print"));

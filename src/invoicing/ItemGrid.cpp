@@ -20,7 +20,8 @@ ItemGrid::ItemGrid(QWidget *parent) : QTableWidget(kVisibleRows, 5, parent)
     const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const int widths[] = {12, 29, 10, 11, 15};
     for (int c = 0; c < 5; ++c) setColumnWidth(c, widths[c] * ch);
-    horizontalHeader()->setStretchLastSection(true);
+    // The description takes what room the window gives.
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     blank();
 }
