@@ -4,8 +4,9 @@
 // changed: run it on a copy.
 //
 // Prints one line per operation:
-//   <operation> median <ms> p99 <ms> max <ms> runs <n>
-// (wall clock), and at the end the peak resident memory:
+//   <operation> median <ms> p99 <ms> max <ms> cpu-median <ms> runs <n>
+// (wall clock; cpu-median is the median CPU time of the process in one run, which the machine's
+// other work does not lengthen), and at the end the peak resident memory:
 //   maxrss <MB>
 // The operations, each on a different invoice every run:
 //   load-10       LoadInvoice of an invoice with 10 items: header, items (each product looked
@@ -29,6 +30,7 @@
 #include "invoicing/ItemRows.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,19 +46,35 @@ namespace {
 using data::TableId;
 using Clock = std::chrono::steady_clock;
 
+// CPU time of the process (all its threads: an index build after a pack uses two).
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::vector<double> g_cpu;
+
 void report(const char *name, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-14s median %9.3f p99 %9.3f max %9.3f runs %zu\n", name, ms[ms.size() / 2],
-                ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back(), ms.size());
+    std::sort(g_cpu.begin(), g_cpu.end());
+    std::printf("%-14s median %9.3f p99 %9.3f max %9.3f cpu-median %9.3f runs %zu\n", name,
+                ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back(),
+                g_cpu[g_cpu.size() / 2], ms.size());
     std::fflush(stdout);
+    g_cpu.clear();
 }
 
 double timeMs(const std::function<void()> &op)
 {
+    const double cpu = cpuMs();
     const auto start = Clock::now();
     op();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    g_cpu.push_back(cpuMs() - cpu);
+    return wall;
 }
 
 // The invoice numbers with exactly `items` items, from one walk of ITM5 in number order.
