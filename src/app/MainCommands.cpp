@@ -2,6 +2,7 @@
 // maintenance, about and help.
 
 #include "AboutU.h"
+#include "DocumentWindows.h"
 #include "DriveDirU.h"
 #include "HelpU.h"
 #include "MainU.h"
@@ -57,6 +58,14 @@ void TMain::connectCommands()
     on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
     on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
     on("actEMailSetup", [this] { m_emailSetup->run(); });
+    // Invoices "Edit" also stands behind the panel's "EMail\r\nInvoices"; Estimates "Edit"
+    // behind "Edit\r\nQuotes".
+    on("actInvoicesEdit", [this] {
+        if (m_documents) m_documents->editInvoices();
+    });
+    on("actEstimatesEdit", [this] {
+        if (m_documents) m_documents->editEstimates();
+    });
     auto report = [this, &on](const char *name, void (*generator)(reports::ReportRun &)) {
         on(name, [this, generator] { reports().run(generator); });
     };
@@ -118,6 +127,7 @@ void TMain::connectDocumentCommands()
     statements("actReportsStatementsPrintSelected", BatchChoice::Chosen, Delivery::Print);
     statements("actReportsStatementsEMailDue", BatchChoice::ByDates, Delivery::EMail);
     statements("actReportsStatementsEMailSelected", BatchChoice::Chosen, Delivery::EMail);
+
 }
 
 void TMain::ReportFontClick()

@@ -1,4 +1,5 @@
 #include "MainU.h"
+#include "DocumentWindows.h"
 #include "MasterWindows.h"
 #include "ReportCommands.h"
 
@@ -231,6 +232,10 @@ void TMain::updateMenuActionState()
         for (const char *name : kAvailable)
             if (a->objectName() == QLatin1String(name)) available = true;
         if (a->objectName() == QLatin1String("actPrinterSetup")) available = available && m_hasPrinter;
+        // The invoice and estimate editors, once the documents they work on are given.
+        if (a->objectName() == QLatin1String("actInvoicesEdit")
+            || a->objectName() == QLatin1String("actEstimatesEdit"))
+            available = m_documents != nullptr;
         a->setEnabled(available);
         a->setToolTip(available ? QString()
                                 : QStringLiteral("This function is not available yet."));
@@ -238,6 +243,14 @@ void TMain::updateMenuActionState()
     if (!m_hasPrinter)
         m_commands.action(QStringLiteral("actPrinterSetup"))
             ->setToolTip(QStringLiteral("No printer is installed."));
+}
+
+void TMain::setDocuments(invoicing::Documents &documents)
+{
+    m_documents = std::make_unique<DocumentWindows>(
+        m_store, documents, m_masters->picker(), *m_status,
+        [this](int topic) { m_help->showTopic(topic); }, this);
+    updateMenuActionState();
 }
 
 void TMain::showSection(int index)

@@ -22,6 +22,7 @@ class TEMailF;
 class TEMailSetup;
 class MasterWindows;
 class ReportCommands;
+class DocumentWindows;
 class TFmtDef;
 class TImport;
 
@@ -30,6 +31,9 @@ class Prompts;
 }
 namespace data {
 class DataStore;
+}
+namespace invoicing {
+struct Documents;
 }
 namespace reports {
 class QtPrinterSource;
@@ -81,6 +85,12 @@ public:
     reports::QtPrinterSource &printer() { return *m_printer; }
     // The report windows and commands, made on first use over the report state.
     ReportCommands &reports();
+
+    // The current invoice and estimate of the application context, not owned: makes the
+    // invoice and estimate windows over them, which the invoice and estimate commands run.
+    // Without them those commands stay unavailable.
+    void setDocuments(invoicing::Documents &documents);
+    DocumentWindows *documents() { return m_documents.get(); }
 
     // Enables the commands that exist; the others say they are not available yet.
     void updateMenuActionState();
@@ -152,4 +162,5 @@ private:
     std::unique_ptr<ReportCommands> m_reports;
     // The current printer: the system default until Printer Setup chooses another.
     std::unique_ptr<reports::QtPrinterSource> m_printer;
+    std::unique_ptr<DocumentWindows> m_documents;
 };

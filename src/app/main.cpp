@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
     context.report.locale = core::Locale::system();
     TMain mainWindow(store, prompts, exitProgram);
     mainWindow.setReportState(&context.report);
+    mainWindow.setDocuments(context.documents);
     prompts.setParent(&mainWindow);
     // Start-up timing (bench/startup_bench): with QUILLORY_QUIT_WHEN_READY set, the program
     // prints "ready" on standard output once start-up has finished and the main window shows

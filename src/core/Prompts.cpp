@@ -32,9 +32,10 @@ bool ScriptedPrompts::confirmYesNo(const QString &text, const QString &)
     return !next().isEmpty();
 }
 
-bool ScriptedPrompts::askText(const QString &text, QString *value, const QString &)
+bool ScriptedPrompts::askText(const QString &text, QString *value, const QString &title)
 {
     m_shown.append(QStringLiteral("text: ") + text);
+    m_textPrompts.append(title + QStringLiteral(": ") + *value);
     const QString a = next();
     if (a.isEmpty()) return false;
     *value = a;

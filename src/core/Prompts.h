@@ -51,7 +51,13 @@ public:
     // "yesno: text", "text: text", "open: title", "save: title", "directory: title", in the
     // order shown.
     const QStringList &shown() const { return m_shown; }
-    void clear() { m_shown.clear(); }
+    // The title and the offered text of each text prompt, "title: text", in order.
+    const QStringList &textPrompts() const { return m_textPrompts; }
+    void clear()
+    {
+        m_shown.clear();
+        m_textPrompts.clear();
+    }
 
     void information(const QString &text, const QString &title = {}) override;
     void warning(const QString &text, const QString &title = {}) override;
@@ -70,6 +76,7 @@ private:
 
     QStringList m_answers;
     QStringList m_shown;
+    QStringList m_textPrompts;
 };
 
 } // namespace core

@@ -102,6 +102,14 @@ void ComputeComputedLines(const ItemList &items, double discountPercent, const L
             rates.taxRound);
 }
 
+double ItemDialogTotal(double unitPrice, double quantity)
+{
+    long double total = static_cast<double>(static_cast<long double>(unitPrice) * quantity);
+    // A negative total is taken 0.001 further from zero before it is shown with two decimals.
+    if (total < 0) total = static_cast<double>(total - 0.001L);
+    return static_cast<double>(total) + 0.0;
+}
+
 double PaymentsTotal(const PaymentList &payments, const core::Locale &locale)
 {
     double sum = 0;

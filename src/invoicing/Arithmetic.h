@@ -48,6 +48,11 @@ void ComputeComputedLines(const ItemList &items, double discountPercent, const L
                           bool recomputeLine1, double &ship, double &tax,
                           const core::Locale &locale);
 
+// The "Total" of the line-item dialog: unit price times quantity, less 0.001 when negative
+// (-2 x 3.00 gives -6.001, shown as -6.00 in red). Display only; the stored amounts come from
+// LineAmount().
+double ItemDialogTotal(double unitPrice, double quantity);
+
 double PaymentsTotal(const PaymentList &payments, const core::Locale &locale);
 
 // Total minus payments total. `asShown`: each taken as it shows with two decimals (every

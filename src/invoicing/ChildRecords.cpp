@@ -1,6 +1,7 @@
 #include "ChildRecords.h"
 
 #include "core/Keys.h"
+#include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "masters/RecordOps.h"
 
@@ -30,6 +31,15 @@ bool seekOwner(data::DataStore &store, data::TableId table, int owner)
 
 } // namespace
 
+bool WriteFailed(data::DataStore &store, const QString &failMessage)
+{
+    if (store.engine()->errorCode() >= 0) return false;
+    // The engine has shown its own message; the user is told which step did not complete.
+    code4errorCode(store.engine(), 0);
+    store.prompts().information(failMessage);
+    return true;
+}
+
 SyncResult SyncChildRecords(data::DataStore &store, data::TableId table, int owner, int count,
                             const std::function<void(int)> &writeRow,
                             const QString &failMessage)
@@ -44,6 +54,10 @@ SyncResult SyncChildRecords(data::DataStore &store, data::TableId table, int own
         }
         writeRow(i);
         d4flush(d);
+        if (WriteFailed(store, failMessage)) {
+            result.ok = false;
+            return result;
+        }
         if (!append && (d4skip(d, 1) != 0 || ownerOf(store, table) != owner)) append = true;
     }
     if (!append) {
@@ -54,6 +68,7 @@ SyncResult SyncChildRecords(data::DataStore &store, data::TableId table, int own
             if (d4skip(d, 1) != 0) break;
         }
         d4flush(d);
+        result.ok = !WriteFailed(store, failMessage);
     }
     return result;
 }
@@ -87,6 +102,12 @@ bool PackTable(data::DataStore &store, data::TableId table)
     DATA4 *d = store.data(table);
     const bool packed = d4pack(d) == 0;
     d4flush(d);
+    if (!packed) {
+        // The records stay marked deleted, which loses nothing; the pack of the command's end
+        // (or of shutdown) takes them away.
+        code4errorCode(store.engine(), 0);
+        store.packPending = true;
+    }
     return packed;
 }
 

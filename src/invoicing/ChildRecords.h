@@ -21,11 +21,15 @@ struct SyncResult
     bool deleted = false;   // records were marked deleted: the table needs packing
 };
 
+// After a write: when the engine met an error (it has shown it), clears it, shows
+// `failMessage` and returns true.
+bool WriteFailed(data::DataStore &store, const QString &failMessage);
+
 // Record synchronisation: the document's records are overwritten by rows 0 to count - 1 in
 // order, appending when the document has no more records, and records left over are marked
 // deleted. `writeRow(i)` fills the record buffer with row i and the owner number and stores it
-// into the current record. A refused append shows `failMessage` and stops there: the rows
-// before it stay written. The table must be open.
+// into the current record. A refused append, or a write the engine fails, shows `failMessage`
+// and stops there: the rows before it stay written. The table must be open.
 SyncResult SyncChildRecords(data::DataStore &store, data::TableId table, int owner, int count,
                             const std::function<void(int)> &writeRow,
                             const QString &failMessage);
@@ -37,7 +41,8 @@ bool DeleteChildRecords(data::DataStore &store, data::TableId table, int owner);
 void ForEachChildRecord(data::DataStore &store, data::TableId table, int owner,
                         const std::function<void()> &readRow);
 
-// Packs the table and flushes it; false when the engine refused (it has reported why).
+// Packs the table and flushes it; false when the engine refused (it has reported why): the
+// records stay marked and the pack-pending flag is set, so the command's pack removes them.
 bool PackTable(data::DataStore &store, data::TableId table);
 
 // The number in the first field of the last record in the order of the main tag, plus 1; 1

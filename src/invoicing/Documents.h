@@ -48,6 +48,9 @@ struct CurrentInvoice
     QStringList billTo = EmptyAddress();
     QStringList shipTo = EmptyAddress();
     QString billToEmail;
+    // The bill-to customer's note (CUST6 `note`), taken whenever the bill-to customer is
+    // loaded, chosen or edited; a Save writes it back to that customer.
+    QString customerNote;
     // The INV7 record that holds this invoice, 0 while nothing of it is stored. A Save that
     // stopped part-way for a new invoice has already stored the header: the next Save completes
     // that record instead of storing the invoice a second time under another number.

@@ -3,6 +3,7 @@
 #include "ChildRecords.h"
 #include "InvoiceStore.h"
 #include "ItemRows.h"
+#include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "masters/RecordOps.h"
 
@@ -44,8 +45,13 @@ bool LoadEstimate(data::DataStore &store, CurrentEstimate &estimate, long record
 
 bool StoreEstimate(data::DataStore &store, CurrentEstimate &estimate)
 {
+    code4errorCode(store.engine(), 0);
     if (estimate.record > 0) {
-        if (!masters::GoRecord(store, TableId::Est, estimate.record)) return false;
+        if (!masters::GoRecord(store, TableId::Est, estimate.record)) {
+            code4errorCode(store.engine(), 0);
+            store.prompts().information(kInvoiceAddFailed);
+            return false;
+        }
     } else {
         if (!masters::AppendRecord(store, TableId::Est, kInvoiceAddFailed)) return false;
         estimate.record = masters::CurrentRecord(store, TableId::Est);
@@ -53,6 +59,7 @@ bool StoreEstimate(data::DataStore &store, CurrentEstimate &estimate)
     store.estimate = estimate.header;
     store.StoreEst();
     d4flush(store.data(TableId::Est));
+    if (WriteFailed(store, kInvoiceAddFailed)) return false;
 
     const int number = estimate.header.EstNo;
     const SyncResult items = SyncChildRecords(

@@ -3,7 +3,9 @@
 #include "ChildRecords.h"
 #include "ItemRows.h"
 #include "core/Keys.h"
+#include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "data/FieldValues.h"
 #include "masters/AddressBlock.h"
 #include "masters/RecordOps.h"
 
@@ -64,6 +66,7 @@ bool LoadInvoice(data::DataStore &store, CurrentInvoice &invoice, long record)
     const bool billToFound = FindCustomer(store, invoice.header.CuNo);
     if (billToFound) {
         invoice.billToEmail = store.customer.email.trimmed();
+        invoice.customerNote = store.customer.note.trimmed();
         invoice.billTo = AddressListOf(store.customer, byName);
     }
     if (invoice.header.ShipTo == invoice.header.CuNo) {
@@ -84,8 +87,14 @@ void ApplyDefaultShipTo(CurrentInvoice &invoice)
 StoreOutcome StoreInvoice(data::DataStore &store, CurrentInvoice &invoice)
 {
     StoreOutcome outcome;
+    // Only this store's own errors count.
+    code4errorCode(store.engine(), 0);
     if (invoice.record > 0) {
-        if (!masters::GoRecord(store, TableId::INV7, invoice.record)) return outcome;
+        if (!masters::GoRecord(store, TableId::INV7, invoice.record)) {
+            code4errorCode(store.engine(), 0);
+            store.prompts().information(kInvoiceAddFailed);
+            return outcome;
+        }
     } else {
         if (!masters::AppendRecord(store, TableId::INV7, kInvoiceAddFailed)) return outcome;
         invoice.record = masters::CurrentRecord(store, TableId::INV7);
@@ -94,6 +103,7 @@ StoreOutcome StoreInvoice(data::DataStore &store, CurrentInvoice &invoice)
     store.StoreINV7();
     d4flush(store.data(TableId::INV7));
     invoice.header.REM = store.invoice.REM;
+    if (WriteFailed(store, kInvoiceAddFailed)) return outcome;
 
     const int number = invoice.header.IvNo;
     const core::Locale &locale = store.locale;
@@ -131,8 +141,10 @@ void FinishInvoiceStore(data::DataStore &store, const StoreOutcome &outcome)
 void StoreCustomerNote(data::DataStore &store, int cuno, const QString &note)
 {
     if (!FindCustomer(store, cuno)) return;
+    // The note field alone: storing the whole record would write the comments memo again, and
+    // every memo write takes new blocks of CUST6.dbt.
     store.customer.note = note.trimmed();
-    store.StoreCUST6();
+    data::putText(d4field(store.data(TableId::CUST6), "note"), store.customer.note);
     d4flush(store.data(TableId::CUST6));
 }
 

@@ -52,6 +52,52 @@ void LookUpProduct(data::DataStore &store, ItemRow &row)
     row[kPrintedText] = store.product.PMemo.trimmed();
 }
 
+ItemFields FieldsOfProduct(const data::ProductBuffer &product, const core::Locale &locale)
+{
+    ItemFields f;
+    f.product = product.PrID;
+    f.description = product.PDesc;
+    f.secondLine = product.IComm;
+    f.line1 = product.LTax1;
+    f.line2 = product.LTax2;
+    f.unitPrice = locale.formatNumber(product.UPrice, 8, 2);
+    f.quantity = locale.formatNumber(1, 9, 2);
+    return f;
+}
+
+ItemFields FieldsOfRow(const ItemRow &row)
+{
+    ItemFields f;
+    f.product = row[kProductId];
+    f.description = row[kDescription];
+    f.secondLine = row[kSecondLine];
+    f.unitPrice = row[kUnitPrice];
+    f.quantity = row[kQuantity];
+    f.line1 = row[kLine1Flag] == QLatin1String("t");
+    f.line2 = row[kLine2Flag] == QLatin1String("t");
+    return f;
+}
+
+void ApplyFields(ItemRow &row, const ItemFields &fields)
+{
+    row[kProductId] = fields.product;
+    row[kQuantity] = fields.quantity;
+    row[kUnitPrice] = fields.unitPrice;
+    row[kLine1Flag] = flag(fields.line1);
+    row[kLine2Flag] = flag(fields.line2);
+    row[kDescription] = fields.description;
+    row[kSecondLine] = fields.secondLine;
+}
+
+ItemRow NewRow(const ItemFields &fields, const data::ProductBuffer &product)
+{
+    ItemRow row;
+    ApplyFields(row, fields);
+    row[kLicenceCode] = product.RCode.trimmed();
+    row[kPrintedText] = product.PMemo.trimmed();
+    return row;
+}
+
 PaymentRow RowFromPaymentBuffer(const data::PaymentBuffer &payment, const core::Locale &locale)
 {
     return {locale.formatDate(payment.PDate), locale.formatNumber(payment.PAmt, 10, 2)};

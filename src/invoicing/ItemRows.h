@@ -22,6 +22,27 @@ data::ItemBuffer ItemBufferFromRow(const ItemRow &row, const core::Locale &local
 // move.
 void LookUpProduct(data::DataStore &store, ItemRow &row);
 
+// What the line-item dialog shows and takes: columns 0 to 6 of a row, the two flags as
+// ticks.
+struct ItemFields
+{
+    QString product;      // column 0
+    QString description;  // column 5
+    QString secondLine;   // column 6
+    QString unitPrice;    // column 2, the box's text
+    QString quantity;     // column 1, the box's text
+    bool line1 = false;   // column 3 is "t"
+    bool line2 = false;   // column 4 is "t"
+};
+// A product as Add Item offers it: its ID, descriptions and flags, its unit price as "%8.2f"
+// and a quantity of 1 as "%9.2f".
+ItemFields FieldsOfProduct(const data::ProductBuffer &product, const core::Locale &locale);
+ItemFields FieldsOfRow(const ItemRow &row);
+// Columns 0 to 6 of `row` from the dialog; columns 7 and 8 are left as they are.
+void ApplyFields(ItemRow &row, const ItemFields &fields);
+// A new row: the dialog's fields and the product's licence code and printed text, trimmed.
+ItemRow NewRow(const ItemFields &fields, const data::ProductBuffer &product);
+
 PaymentRow RowFromPaymentBuffer(const data::PaymentBuffer &payment, const core::Locale &locale);
 // The owner number is left to the caller.
 data::PaymentBuffer PaymentBufferFromRow(const PaymentRow &row, const core::Locale &locale);

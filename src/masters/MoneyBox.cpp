@@ -147,7 +147,9 @@ void MoneyBox::focusOutEvent(QFocusEvent *event)
         m_reporting = true;
         m_prompts.warning(masters::NotANumberMessage(text()));
         m_reporting = false;
+        return;
     }
+    emit left();
 }
 
 void MoneyBox::updateColour()

@@ -41,6 +41,9 @@ public:
 signals:
     // A key was refused; `key` is its text.
     void refused(const QString &key);
+    // The user left the box and its text, a number, has been re-formatted; the editor hands
+    // the value on. Not emitted when the text is not a number (the message has been shown).
+    void left();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -103,6 +103,11 @@ bool Picker::pickOrCreate(PickTable table, bool allowNew, bool *created)
     return selection > 0;
 }
 
+void Picker::runEditor(PickTable table)
+{
+    if (m_editors[size_t(table)]) m_editors[size_t(table)]();
+}
+
 void Picker::editLoop(PickTable table)
 {
     bool created = false;

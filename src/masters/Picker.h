@@ -37,6 +37,9 @@ public:
     // pickOrCreate with "New" allowed, opening the editor on each chosen record that was not
     // just created, until the list or a new record's editor is cancelled.
     void editLoop(PickTable table);
+    // Runs the table's editor on its selection value, as a list's "Select" would (an invoice's
+    // "Edit" of its customer); nothing when the table has no editor.
+    void runEditor(PickTable table);
     // The list windows, for tests and screenshots.
     TPagedPick &pagedList(PickTable table);  // customers, products, invoices, estimates, purchases
     TShortPick &shortList(PickTable table);  // groups, label stocks

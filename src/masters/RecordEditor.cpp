@@ -37,6 +37,7 @@ RecordEditor::RecordEditor(EditorContext &context, const QString &title, int hel
     m_cancel = button("BtnCancel", QStringLiteral("Cancel"));
     m_help = button("BtnHelp", QStringLiteral("Help"));
     outer->addLayout(buttons);
+    m_buttons = buttons;
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (BtnSaveClick())
             closeWith(Saved);
@@ -47,6 +48,15 @@ RecordEditor::RecordEditor(EditorContext &context, const QString &title, int hel
         if (m_context.showHelp)
             m_context.showHelp(m_helpTopic);
     });
+}
+
+QPushButton *RecordEditor::addButton(const char *objectName, const QString &caption)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(objectName));
+    b->setAutoDefault(false);
+    m_buttons->insertWidget(m_buttons->indexOf(m_save), b);
+    return b;
 }
 
 int RecordEditor::run()

@@ -48,6 +48,7 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *helpButton() const { return m_help; }
 
 protected:
     // Fills the boxes from the record (or a cleared buffer) before the window shows.
@@ -71,6 +72,8 @@ protected:
 
     // The area above the buttons where the editor lays out its boxes.
     QVBoxLayout *body() const { return m_body; }
+    // A further button of the row, placed before "Save"; not a default button.
+    QPushButton *addButton(const char *objectName, const QString &caption);
 
     EditorContext &m_context;
     data::DataStore &m_store;
@@ -81,6 +84,7 @@ private:
     int m_helpTopic;
     int m_result = Cancelled;
     QVBoxLayout *m_body;
+    QHBoxLayout *m_buttons;
     QPushButton *m_save;
     QPushButton *m_delete;
     QPushButton *m_cancel;

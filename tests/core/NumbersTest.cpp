@@ -42,6 +42,8 @@ TEST(NumbersTest, RoundCentsFollowsTheExactDouble)
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.x);
         EXPECT_EQ(roundCents(row.x), row.rounded);
+        // Nothing rounds to a negative zero, which would be shown as "-0.00".
+        EXPECT_EQ(fixedText(roundCents(row.x), 5, 2, u'.'), fixedText(row.rounded, 5, 2, u'.'));
     }
     // No cents at all is a plain 0, which prints as 0.00: a discount of 0 % or a small
     // negative amount must not show "-0.00".

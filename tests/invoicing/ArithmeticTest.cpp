@@ -5,6 +5,8 @@
 
 #include "core/Locale.h"
 #include "invoicing/Arithmetic.h"
+#include "invoicing/EditorRules.h"
+#include "invoicing/ItemRows.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,10 @@ TEST(InvoiceArithmetic, LineAmountsFollowTheExactDouble)
         {-2, 3.00, -6.00},
         {-0.50, 0.25, -0.13},  // negative halves round away from zero
         {0, 9.99, 0},
+        // The product is taken in 80 bits, then rounded to a double: a product formed in plain
+        // double comes out on the other side of the half cent.
+        {0.30, 767.95, 230.38},  // plain double: 230.39, exact decimals: 230.39
+        {0.05, 383.70, 19.19},   // plain double: 19.18
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(LineAmount(row(c.qty, c.price), kLocale), c.expected)
@@ -185,6 +191,86 @@ TEST(InvoiceArithmetic, TotalsThatTellTheArithmeticsApart)
                          c.extended)
             << c.qty << " x " << c.price << ", " << c.discount << "% off, " << c.rate << "%";
     }
+}
+
+// The line-item dialog's "Total": display only, a negative total 0.001 further from zero.
+TEST(InvoiceArithmetic, ItemDialogTotal)
+{
+    struct Case
+    {
+        double price, qty;
+        const char *shown;  // "%10.2f"
+    };
+    const Case cases[] = {
+        {12.5, 1, "     12.50"},  {12.5, 3, "     37.50"}, {3.00, -2, "     -6.00"},
+        {0.01, -0.5, "     -0.01"},  // -0.005 becomes -0.006
+        {-9.99, 0, "      0.00"},   // no negative zero
+        {1.50, 0.33, "      0.49"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kLocale.formatNumber(ItemDialogTotal(c.price, c.qty), 10, 2),
+                  QLatin1String(c.shown))
+            << c.price << " x " << c.qty;
+    EXPECT_DOUBLE_EQ(ItemDialogTotal(3.00, -2), -6.001);
+}
+
+TEST(EditorRules, GridRowShowsTheLineAmountAndBothFlags)
+{
+    ItemRow r = row(3, 12.5, true, false);
+    r[kProductId] = QStringLiteral("BOLT      ");
+    r[kDescription] = QStringLiteral("Hex bolt");
+    const std::array<QString, 5> texts = GridTexts(r, kLocale);
+    EXPECT_EQ(texts[0], QStringLiteral("BOLT      "));
+    EXPECT_EQ(texts[1], QStringLiteral("Hex bolt"));
+    EXPECT_EQ(texts[2], QStringLiteral("   12.50"));
+    EXPECT_EQ(texts[3], QStringLiteral("     3.00"));
+    EXPECT_EQ(texts[4], QStringLiteral("     37.50 tf"));
+    EXPECT_EQ(GridTexts(row(0, 9.99), kLocale)[4], QStringLiteral("      0.00 ff"));
+}
+
+TEST(EditorRules, EMailNeedsAnAtSignAfterTheFirstCharacter)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"ann@example.org", true}, {"a@b", true}, {"@example.org", false}, {"", false},
+        {"ann.example.org", false}, {"@", false}, {"x@", true},
+    };
+    for (const auto &[address, allowed] : cases)
+        EXPECT_EQ(EMailAllowed(QLatin1String(address)), allowed) << address;
+}
+
+// The line-item dialog's fields: from a product for Add Item, from a row for Edit Item; an
+// edited row keeps the licence code and printed text it was loaded with.
+TEST(EditorRules, ItemFieldsFromProductsAndRows)
+{
+    data::ProductBuffer product;
+    product.PrID = QStringLiteral("BOLT");
+    product.PDesc = QStringLiteral("Hex bolt");
+    product.IComm = QStringLiteral("M8");
+    product.UPrice = 12.5;
+    product.LTax2 = true;
+    product.RCode = QStringLiteral(" LIC-1 ");
+    product.PMemo = QStringLiteral("Keep dry ");
+    const ItemFields f = FieldsOfProduct(product, kLocale);
+    EXPECT_EQ(f.unitPrice, QStringLiteral("   12.50"));
+    EXPECT_EQ(f.quantity, QStringLiteral("     1.00"));
+    EXPECT_FALSE(f.line1);
+    EXPECT_TRUE(f.line2);
+    ItemRow r = NewRow(f, product);
+    EXPECT_EQ(r[kLine1Flag], QStringLiteral("f"));
+    EXPECT_EQ(r[kLine2Flag], QStringLiteral("t"));
+    EXPECT_EQ(r[kSecondLine], QStringLiteral("M8"));
+    EXPECT_EQ(r[kLicenceCode], QStringLiteral("LIC-1"));
+    EXPECT_EQ(r[kPrintedText], QStringLiteral("Keep dry"));
+
+    ItemFields edited = FieldsOfRow(r);
+    EXPECT_EQ(edited.description, QStringLiteral("Hex bolt"));
+    edited.quantity = QStringLiteral("4");
+    edited.line1 = true;
+    ApplyFields(r, edited);
+    EXPECT_EQ(r[kQuantity], QStringLiteral("4"));
+    EXPECT_EQ(r[kLine1Flag], QStringLiteral("t"));
+    EXPECT_EQ(r[kLicenceCode], QStringLiteral("LIC-1"));
+    EXPECT_EQ(r[kPrintedText], QStringLiteral("Keep dry"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/Dates.h"
 #include "core/Keys.h"
 #include "invoicing/Arithmetic.h"
+#include "invoicing/DocumentSave.h"
 #include "invoicing/EstimateStore.h"
 #include "invoicing/InvoiceStore.h"
 
@@ -18,6 +19,7 @@
 #include <sys/mount.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <random>
@@ -327,6 +329,87 @@ TEST_F(StoreTest, EstimatesStoreAndDeleteLikeInvoices)
     EXPECT_EQ(d4recCountDo(store->data(TableId::ITM5)), 1);
 }
 
+// Save numbers a new invoice: the next number, or the start number asked for when INV7 is
+// empty; only a whole number from 1 to 999999 counts as an answer.
+TEST_F(StoreTest, SaveNumbersNewInvoicesAndAsksForTheFirst)
+{
+    struct Case
+    {
+        const char *answer;  // nullptr: the prompt is cancelled
+        int number;
+    };
+    const Case cases[] = {{"1000", 1000}, {" 42 ", 42}, {"abc", 1},     {nullptr, 1},
+                          {"0", 1},       {"-5", 1},   {"1000000", 1}, {"999999", 999999}};
+    for (const Case &c : cases) {
+        for (TableId t : {TableId::INV7, TableId::ITM5, TableId::PMT})
+            d4zap(store->data(t), 1, 1000000);
+        prompts.clear();
+        if (c.answer) prompts.answerText(QString::fromLatin1(c.answer));
+        CurrentInvoice inv = invoiceWith(0, 1);
+        ASSERT_TRUE(SaveInvoice(*store, inv)) << c.answer;
+        EXPECT_EQ(inv.header.IvNo, c.number) << c.answer;
+        EXPECT_EQ(prompts.shown(), QStringList{QStringLiteral("text: ") + kFirstInvoiceQuestion});
+        EXPECT_EQ(prompts.textPrompts(), QStringList{QStringLiteral("FIRST INVOICE: 1")});
+    }
+    // The next one is numbered on, without a question, unless the numbers have run out.
+    prompts.clear();
+    CurrentInvoice last = invoiceWith(0, 0);
+    EXPECT_FALSE(SaveInvoice(*store, last));
+    EXPECT_EQ(prompts.shown(),
+              QStringList{QStringLiteral("information: Invoice numbers end at 999999: no number "
+                                         "is left for this invoice, and nothing was stored.")});
+    EXPECT_EQ(d4recCountDo(store->data(TableId::INV7)), 1);
+    EXPECT_EQ(last.record, 0);
+    d4zap(store->data(TableId::INV7), 1, 1000000);
+    prompts.clear();
+    prompts.answerText(QStringLiteral("1000"));
+    CurrentInvoice first = invoiceWith(0, 0), second = invoiceWith(0, 0);
+    ASSERT_TRUE(SaveInvoice(*store, first) && SaveInvoice(*store, second));
+    EXPECT_EQ(second.header.IvNo, 1001);
+    EXPECT_EQ(prompts.shown().size(), 1);
+    // An existing invoice keeps its number.
+    second.header.CuNo = 7;
+    ASSERT_TRUE(SaveInvoice(*store, second));
+    EXPECT_EQ(second.header.IvNo, 1001);
+
+    // Estimates ask their own question, under the same title.
+    prompts.clear();
+    prompts.answerText(QStringLiteral("500"));
+    CurrentEstimate e;
+    e.header.CuNo = 7;
+    ASSERT_TRUE(SaveEstimate(*store, e));
+    EXPECT_EQ(e.header.EstNo, 500);
+    EXPECT_EQ(prompts.shown(), QStringList{QStringLiteral("text: ") + kFirstEstimateQuestion});
+    EXPECT_EQ(prompts.textPrompts(), QStringList{QStringLiteral("FIRST INVOICE: 1")});
+}
+
+// The note goes to the bill-to customer alone, as a field: the customer's memo file does not
+// grow.
+TEST_F(StoreTest, SaveWritesTheNoteToTheBillToCustomerOnly)
+{
+    d4appendBlank(store->data(TableId::CUST6));
+    store->customer = {};
+    store->customer.cuno = 8;
+    store->customer.note = QStringLiteral("ship-to note");
+    store->StoreCUST6();
+    d4flush(store->data(TableId::CUST6));
+    const auto memoSize = std::filesystem::file_size(file("CUST6.dbt"));
+    CurrentInvoice inv = invoiceWith(3, 1);
+    inv.header.ShipTo = 8;
+    inv.customerNote = QStringLiteral("  call first ");
+    ASSERT_TRUE(SaveInvoice(*store, inv));
+    ASSERT_TRUE(FindCustomer(*store, 7));
+    EXPECT_EQ(store->customer.note.trimmed(), QStringLiteral("call first"));
+    EXPECT_EQ(store->customer.email.trimmed(), QStringLiteral("ann@example.org"));
+    ASSERT_TRUE(FindCustomer(*store, 8));
+    EXPECT_EQ(store->customer.note.trimmed(), QStringLiteral("ship-to note"));
+    EXPECT_EQ(std::filesystem::file_size(file("CUST6.dbt")), memoSize);
+    // Loading the invoice takes the note of its bill-to customer.
+    CurrentInvoice loaded;
+    ASSERT_TRUE(LoadInvoice(*store, loaded, inv.record));
+    EXPECT_EQ(loaded.customerNote, QStringLiteral("call first"));
+}
+
 // A table file made read-only by a bind mount over it: the engine opens the table read-only
 // and refuses every append.
 class ReadOnlyFile
@@ -368,34 +451,89 @@ TEST_F(StoreTest, RefusedAppendsStopTheStoreWhereTheyHappen)
     };
     for (const Case &c : cases) {
         store->closeAll();
-        ASSERT_TRUE(store->OpenINV7() && store->OpenITM5() && store->OpenPMT());
+        openAll();
         for (TableId t : {TableId::INV7, TableId::ITM5, TableId::PMT})
             d4zap(store->data(t), 1, 1000000);
+        // Invoice 5 is there already, so a new invoice is numbered 6.
+        CurrentInvoice before = invoiceWith(5, 0);
+        ASSERT_TRUE(storeInvoice(before));
+        StoreCustomerNote(*store, 7, QStringLiteral("old note"));
         store->closeAll();
         ReadOnlyFile readOnly(file(c.file));
         if (const int e = readOnly.take())
             GTEST_SKIP() << "cannot make a file read-only here: " << std::strerror(e);
         openAll();
         prompts.clear();
-        CurrentInvoice inv = invoiceWith(NextInvoiceNumber(*store), 2, 1);
-        const StoreOutcome o = StoreInvoice(*store, inv);
-        FinishInvoiceStore(*store, o);
-        EXPECT_FALSE(o.ok) << c.file;
+        CurrentInvoice inv = invoiceWith(0, 2, 1);
+        inv.customerNote = QStringLiteral("new note");
+        EXPECT_FALSE(SaveInvoice(*store, inv)) << c.file;
         EXPECT_TRUE(prompts.shown().contains(QStringLiteral("information: ") + c.message))
             << c.file << ": " << prompts.shown().join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(d4recCountDo(store->data(TableId::INV7)), c.headers) << c.file;
+        EXPECT_EQ(d4recCountDo(store->data(TableId::INV7)), 1 + c.headers) << c.file;
         EXPECT_EQ(d4recCountDo(store->data(TableId::ITM5)), c.items) << c.file;
         EXPECT_EQ(d4recCountDo(store->data(TableId::PMT)), c.payments) << c.file;
+        // The note is written only once everything else was.
+        ASSERT_TRUE(FindCustomer(*store, 7));
+        EXPECT_EQ(store->customer.note.trimmed(), QStringLiteral("old note")) << c.file;
 
         // Once the disk takes writes again, a second Save completes the same invoice: its
         // number is stored once, with all its rows.
         store->closeAll();
         readOnly.release();
         openAll();
-        ASSERT_TRUE(storeInvoice(inv)) << c.file;
-        EXPECT_EQ(d4recCountDo(store->data(TableId::INV7)), 1) << c.file;
+        const long headers = d4recCountDo(store->data(TableId::INV7));
+        ASSERT_TRUE(SaveInvoice(*store, inv)) << c.file;
+        EXPECT_EQ(inv.header.IvNo, 6) << c.file;
+        EXPECT_EQ(d4recCountDo(store->data(TableId::INV7)), 2) << c.file;
+        EXPECT_EQ(headers + (c.headers ? 0 : 1), 2) << c.file;
         EXPECT_EQ(items(TableId::ITM5).size(), 2u) << c.file;
         EXPECT_EQ(items(TableId::PMT).size(), 1u) << c.file;
+        CurrentInvoice loaded;
+        ASSERT_TRUE(LoadInvoice(*store, loaded, inv.record));
+        EXPECT_EQ(loaded.header.IvNo, 6);
+        EXPECT_EQ(loaded.customerNote, QStringLiteral("new note"));
+    }
+}
+
+// A stored invoice whose table can no longer be written: overwriting a record fails as an
+// append would, and the store says so instead of reporting success.
+TEST_F(StoreTest, FailedOverwritesAreReportedNotTakenForSuccess)
+{
+    struct Case
+    {
+        const char *file;
+        QString message;
+    };
+    const Case cases[] = {
+        {"INV7.dbf", kInvoiceAddFailed},
+        {"ITM5.dbf", kItemsAddFailed},
+        {"PMT.dbf", kPaymentsAddFailed},
+    };
+    for (const Case &c : cases) {
+        store->closeAll();
+        ASSERT_TRUE(store->OpenINV7() && store->OpenITM5() && store->OpenPMT());
+        for (TableId t : {TableId::INV7, TableId::ITM5, TableId::PMT})
+            d4zap(store->data(t), 1, 1000000);
+        CurrentInvoice inv = invoiceWith(5, 2, 2);
+        ASSERT_TRUE(storeInvoice(inv));
+        store->closeAll();
+        ReadOnlyFile readOnly(file(c.file));
+        if (const int e = readOnly.take())
+            GTEST_SKIP() << "cannot make a file read-only here: " << std::strerror(e);
+        openAll();
+        prompts.clear();
+        inv.items[0][kQuantity] = QStringLiteral("7.00");
+        inv.payments[0].amount = QStringLiteral("7.00");
+        inv.header.Dept = QStringLiteral("changed");
+        EXPECT_FALSE(SaveInvoice(*store, inv)) << c.file;
+        EXPECT_EQ(prompts.shown().last(), QStringLiteral("information: ") + c.message) << c.file;
+        store->closeAll();
+        readOnly.release();
+        openAll();
+        CurrentInvoice loaded;
+        ASSERT_TRUE(LoadInvoice(*store, loaded, inv.record));
+        EXPECT_EQ(loaded.items.size(), 2u);
+        EXPECT_EQ(loaded.payments.size(), 2u);
     }
 }
 

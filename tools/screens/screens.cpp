@@ -6,12 +6,20 @@
 // Run it under a real X server (scripts/screenshots uses Xvfb); the data directory should hold
 // demo data (gendata).
 
+#include "DocumentWindows.h"
 #include "MasterWindows.h"
 #include "QtPrompts.h"
 #include "ReportScreens.h"
 
 #include "core/Status.h"
 #include "data/DataStore.h"
+#include "invoicing/Documents.h"
+#include "invoicing/EstimateU.h"
+#include "invoicing/InvoiceU.h"
+#include "invoicing/InvoiceStore.h"
+#include "invoicing/ItemDefU.h"
+#include "invoicing/ItemRows.h"
+#include "invoicing/Arithmetic.h"
 #include "masters/CustomerU.h"
 #include "masters/ProdDefU.h"
 #include "reports/DateSpanU.h"
@@ -58,6 +66,33 @@ int recordDown(DATA4 *table, long steps, const char *nonZero = nullptr)
     while (nonZero && f4long(d4field(table, nonZero)) == 0 && d4skip(table, 1) == 0) {
     }
     return int(d4recNo(table));
+}
+
+// The first record of `table` in record order whose document has at least `items` rows in
+// `children` and, when `payments` is given, a row there too.
+int documentWith(data::DataStore &store, data::TableId table, data::TableId children, int items,
+                 data::TableId payments = data::TableId::QLR3A)
+{
+    DATA4 *d = store.data(table);
+    auto rowsOf = [&store](data::TableId t, long number) {
+        DATA4 *c = store.data(t);
+        const QByteArray key = QString::number(number).rightJustified(6).toLatin1();
+        int n = 0;
+        if (d4seek(c, key.constData()) != 0) return 0;
+        while (f4long(d4field(c, t == data::TableId::EstItm ? "EstNo" : "IvNo")) == number) {
+            ++n;
+            if (d4skip(c, 1) != 0) break;
+        }
+        return n;
+    };
+    const char *numberField = table == data::TableId::Est ? "EstNo" : "IvNo";
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+        const long number = f4long(d4field(d, numberField));
+        if (rowsOf(children, number) >= items
+            && (payments == data::TableId::QLR3A || rowsOf(payments, number) >= 1))
+            return int(d4recNo(d));
+    }
+    return 0;
 }
 
 } // namespace
@@ -135,5 +170,40 @@ int main(int argc, char *argv[])
     dateSpan.runPeriod();
     photographSalesReports(store, out);
     photographDocuments(store, out);
+
+    // An invoice with items and payments, then one of its items in the line-item dialog; an
+    // estimate with items.
+    invoicing::Documents documents;
+    DocumentWindows docs(store, documents, windows.picker(), status, {}, &parent);
+    store.OpenCUST6();
+    store.OpenGROUPS();
+    store.OpenINV7();
+    store.OpenITM5();
+    store.OpenPMT();
+    store.OpenProd5();
+    store.selection.invoice =
+        documentWith(store, data::TableId::INV7, data::TableId::ITM5, 4, data::TableId::PMT);
+    grabNextWindow(out + QStringLiteral("/invoice-editor.png"));
+    docs.invoiceEditor().run();
+    invoicing::CurrentInvoice &invoice = documents.invoice;
+    invoicing::LoadInvoice(store, invoice, store.selection.invoice);
+    if (!invoice.items.empty()) {
+        const invoicing::ItemRow &row = invoice.items.front();
+        docs.itemDialog().setFields(invoicing::FieldsOfRow(row),
+                                    invoicing::LineAmount(row, store.locale));
+        grabNextWindow(out + QStringLiteral("/line-item.png"));
+        docs.itemDialog().run();
+    }
+    store.closeAll();
+
+    store.OpenCUST6();
+    store.OpenGROUPS();
+    store.OpenEst();
+    store.OpenEstItm();
+    store.OpenProd5();
+    store.selection.estimate = documentWith(store, data::TableId::Est, data::TableId::EstItm, 3);
+    grabNextWindow(out + QStringLiteral("/estimate-editor.png"));
+    docs.estimateEditor().run();
+    store.closeAll();
     return 0;
 }
