@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TEMailF::TEMailF(data::DataStore &store, mail::SmtpOptions options,
                  mail::MailSender::UrlOpener opener, QWidget *parent)
     : QDialog(parent), m_sender(store.settings, store.prompts(), std::move(options),
@@ -75,19 +77,24 @@ mail::MailMessage TEMailF::message() const
 void TEMailF::compose()
 {
     m_sender.clearSent();
+    m_outcome = mail::MailSender::Outcome::Failed;
+    m_delivered = 0;
     if (m_to->count() > 0)
         m_to->setCurrentIndex(0);
     m_subject->setFocus();
+    m_composing = true;
     exec();
+    m_composing = false;
 }
 
 mail::MailSender::Outcome TEMailF::send()
 {
     // Sending blocks until every recipient is handled; the busy cursor says so.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const mail::MailSender::Outcome outcome = m_sender.send(message());
+    m_outcome = m_sender.send(message());
     QApplication::restoreOverrideCursor();
-    return outcome;
+    m_delivered = m_composing ? std::max(m_delivered, m_sender.delivered()) : m_sender.delivered();
+    return m_outcome;
 }
 
 void TEMailF::BtnSendClick()

@@ -24,7 +24,10 @@ class DataStore;
 //   window's close button send nothing.
 // - send without showing: setMessage(), then send().
 // In both cases sent() afterwards tells whether a server accepted the message for every
-// recipient; a "mailto:" send and a cancelled dialog leave it clear.
+// recipient; a "mailto:" send and a cancelled dialog leave it clear. outcome() is what the
+// last send reported (Failed when the dialog was cancelled before any send), and delivered()
+// how many recipients had their message taken: after compose() the most of any of its sends,
+// as each send goes through the same list from its start.
 class TEMailF final : public QDialog
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     void compose();
     mail::MailSender::Outcome send();
     bool sent() const { return m_sender.sent(); }
+    mail::MailSender::Outcome outcome() const { return m_outcome; }
+    int delivered() const { return m_delivered; }
 
     QComboBox *toBox() const { return m_to; }
     QLineEdit *subjectBox() const { return m_subject; }
@@ -53,6 +58,9 @@ private:
     void BtnSendClick();
 
     mail::MailSender m_sender;
+    mail::MailSender::Outcome m_outcome = mail::MailSender::Outcome::Failed;
+    int m_delivered = 0;
+    bool m_composing = false;
     QComboBox *m_to;
     QLineEdit *m_subject;
     QPlainTextEdit *m_body;
