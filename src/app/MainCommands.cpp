@@ -15,6 +15,7 @@
 #include "reports/ReportState.h"
 #include "reports/DocumentBatches.h"
 #include "reports/SalesReports.h"
+#include "reports/CustomerReports.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
@@ -66,6 +67,19 @@ void TMain::connectCommands()
     report("actReceivableIncome", reports::ReceivablesReport);
     report("actTaxSummary", reports::TaxSummaryReport);
     report("actSalesByDept", reports::SalesByDepartmentReport);
+    // Reports, Customer Profile and Bulk Mail; File Maintenance, "Delete Customers"
+    on("actProfileCustomers", [this] {
+        reports().run([](reports::ReportRun &r) {
+            reports::CustomerProfileReport(r, reports::ProfileChoice::Customers);
+        });
+    });
+    on("actProfileGroups", [this] {
+        reports().run([](reports::ReportRun &r) {
+            reports::CustomerProfileReport(r, reports::ProfileChoice::Groups);
+        });
+    });
+    report("actComposeBulkEMail", reports::BulkEMail);
+    report("actDeleteCustomers", reports::DeleteInactiveCustomers);
     connectDocumentCommands();
 }
 
