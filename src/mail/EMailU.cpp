@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 TEMailF::TEMailF(data::DataStore &store, mail::SmtpOptions options,
                  mail::MailSender::UrlOpener opener, QWidget *parent)
     : QDialog(parent), m_sender(store.settings, store.prompts(), std::move(options),
@@ -82,9 +80,7 @@ void TEMailF::compose()
     if (m_to->count() > 0)
         m_to->setCurrentIndex(0);
     m_subject->setFocus();
-    m_composing = true;
     exec();
-    m_composing = false;
 }
 
 mail::MailSender::Outcome TEMailF::send()
@@ -93,7 +89,7 @@ mail::MailSender::Outcome TEMailF::send()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_outcome = m_sender.send(message());
     QApplication::restoreOverrideCursor();
-    m_delivered = m_composing ? std::max(m_delivered, m_sender.delivered()) : m_sender.delivered();
+    m_delivered = m_sender.delivered();
     return m_outcome;
 }
 

@@ -26,8 +26,7 @@ class DataStore;
 // In both cases sent() afterwards tells whether a server accepted the message for every
 // recipient; a "mailto:" send and a cancelled dialog leave it clear. outcome() is what the
 // last send reported (Failed when the dialog was cancelled before any send), and delivered()
-// how many recipients had their message taken: after compose() the most of any of its sends,
-// as each send goes through the same list from its start.
+// for how many recipients of that send the message was taken (mail::MailSender::delivered()).
 class TEMailF final : public QDialog
 {
     Q_OBJECT
@@ -60,7 +59,6 @@ private:
     mail::MailSender m_sender;
     mail::MailSender::Outcome m_outcome = mail::MailSender::Outcome::Failed;
     int m_delivered = 0;
-    bool m_composing = false;
     QComboBox *m_to;
     QLineEdit *m_subject;
     QPlainTextEdit *m_body;

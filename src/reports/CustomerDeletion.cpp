@@ -55,6 +55,9 @@ void DeleteInactiveCustomers(ReportRun &run)
     DATA4 *customers = store.data(TableId::CUST6);
     DATA4 *invoices = store.data(TableId::INV7);
     d4tagSelectP(invoices, d4tag(invoices, "InvC"));
+    // Which customers go does not depend on the order they are looked at: they are read in
+    // record order, in long stretches, rather than by name, one record at a time.
+    d4tagSelectP(customers, nullptr);
     FIELD4 *number = store.field(TableId::CUST6, data::tableDef(TableId::CUST6).fieldIndex("cuno"));
     FIELD4 *owner = store.field(TableId::INV7, data::tableDef(TableId::INV7).fieldIndex("CuNo"));
     FIELD4 *date = store.field(TableId::INV7, data::tableDef(TableId::INV7).fieldIndex("IDate"));
