@@ -124,7 +124,7 @@ protected:
             {4, "Diaz", {{2025, 1, 10}, {2025, 12, 1}}},    // a later one after an earlier
             {5, "Evans", {{2026, 1, 5}, {2024, 3, 1}}},     // the later one stored first
             {6, "Ford", {{2025, 6, 29}, {2025, 6, 30}}},    // none after D: deleted
-            {7, "Gray", {{2026, 2, 1}}},                    // marked deleted in the editor
+            {7, "Gray", {{2024, 2, 1}}},  // inactive, but marked deleted in the editor before
         };
         int number = 1;
         for (const auto &p : people) {
