@@ -559,12 +559,14 @@ protected:
             if (state.script.cell(r, 1) == QLatin1String("L01Customer")) return r;
         return -1;
     }
-    // Invoices for customer `cuno` with `lines` lines in all, three to an invoice.
+    // Invoices for customer `cuno` with `lines` lines in all, three to an invoice while there
+    // are fewer than ten, else all on one.
     void purchases(int cuno, int lines, int &number)
     {
+        const int perInvoice = lines < 10 ? 3 : lines;
         for (int done = 0; done < lines; ++number) {
             std::vector<Line> items;
-            for (int k = 0; k < 3 && done < lines; ++k, ++done)
+            for (int k = 0; k < perInvoice && done < lines; ++k, ++done)
                 items.push_back({QStringLiteral("Q%1").arg(done), double(done + 1), 1.25});
             addInvoice(number, cuno, QDate(2026, 1, 1).addDays(number), items);
         }
@@ -636,6 +638,35 @@ TEST_F(ProfileTest, ALongBlockGoesOnOverPagesWithTheHeadings)
     for (int r = 0; r < state.script.rowCount(); ++r) {
         onPage = state.script.cell(r, 0) == QLatin1String("EJECT") ? 0 : onPage + 1;
         EXPECT_LE(onPage, 60) << r;
+    }
+}
+
+// A block is not begun on a page that has no room for four more rows: wherever the block
+// before it ends, the four lines of the next one stay together.
+TEST_F(ProfileTest, ABlockStartsOnANewPageWhenFourRowsWouldNotFit)
+{
+    // A page holds 60 rows, 8 of them the page's header: after a block of 47 rows the next
+    // one fits; after 49 or 51 it would have been split.
+    int number = 1;
+    const int lengths[] = {47, 49, 51};
+    for (int n = 0; n < 3; ++n) {
+        person({n + 1, QStringLiteral("Long%1").arg(n), "A", 1, "02134", {}, {"1 Main St", "Town"}});
+        purchases(n + 1, lengths[n], number);
+    }
+    const long shortRecord =
+        person({99, "Short", "Bo", 1, "02135", {}, {"2 Main St", "Village"}});
+    for (long record = 1; record <= 3; ++record) {
+        SCOPED_TRACE(record);
+        ui.picks = {record, shortRecord, 0};
+        run([](reports::ReportRun &r) {
+            reports::CustomerProfileReport(r, reports::ProfileChoice::Customers);
+        });
+        int last = -1;
+        for (int r = 0; r < state.script.rowCount(); ++r)
+            if (state.script.cell(r, 1) == QLatin1String("L01Cust#: 99  Group: Retail")) last = r;
+        ASSERT_GE(last, 3);
+        EXPECT_EQ(state.script.cell(last - 3, 1), QStringLiteral("L01Bo Short"));
+        for (int r = last - 3; r <= last; ++r) EXPECT_EQ(state.script.cell(r, 0), "V00") << r;
     }
 }
 
