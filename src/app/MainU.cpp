@@ -94,6 +94,10 @@ const char *const kAvailable[] = {
     "actReportsBillsPrintSelected", "actReportsBillsEMailDue", "actReportsBillsEMailSelected",
     "actReportsStatementsPrintDue", "actReportsStatementsPrintSelected",
     "actReportsStatementsEMailDue", "actReportsStatementsEMailSelected",
+
+    // Products and Inventory Purchases "Print", Reports, Inventory
+    "actProductsPrint", "actPurchasesPrint", "actInventoryReport", "actCostOfGoodsSold",
+    "actStockOnHand", "actPurchasingHistory",
     // Customer profile, bulk e-mail and the deletion of inactive customers
     "actProfileCustomers", "actProfileGroups", "actComposeBulkEMail", "actDeleteCustomers",
 };
