@@ -17,6 +17,7 @@
 #include "reports/DocumentBatches.h"
 #include "reports/SalesReports.h"
 #include "reports/InventoryReports.h"
+#include "reports/CustomerReports.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
@@ -83,7 +84,19 @@ void TMain::connectCommands()
     report("actInventoryReport", reports::InventoryAsOfReport);
     report("actCostOfGoodsSold", reports::CostOfGoodsSoldReport);
     report("actStockOnHand", reports::StockOnHandReport);
-
+    // Reports, Customer Profile and Bulk Mail; File Maintenance, "Delete Customers"
+    on("actProfileCustomers", [this] {
+        reports().run([](reports::ReportRun &r) {
+            reports::CustomerProfileReport(r, reports::ProfileChoice::Customers);
+        });
+    });
+    on("actProfileGroups", [this] {
+        reports().run([](reports::ReportRun &r) {
+            reports::CustomerProfileReport(r, reports::ProfileChoice::Groups);
+        });
+    });
+    report("actComposeBulkEMail", reports::BulkEMail);
+    report("actDeleteCustomers", reports::DeleteInactiveCustomers);
     connectDocumentCommands();
 }
 

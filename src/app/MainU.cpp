@@ -99,6 +99,8 @@ const char *const kAvailable[] = {
     // Products and Inventory Purchases "Print", Reports, Inventory
     "actProductsPrint", "actPurchasesPrint", "actInventoryReport", "actCostOfGoodsSold",
     "actStockOnHand", "actPurchasingHistory",
+    // Customer profile, bulk e-mail and the deletion of inactive customers
+    "actProfileCustomers", "actProfileGroups", "actComposeBulkEMail", "actDeleteCustomers",
 };
 
 } // namespace
@@ -403,7 +405,8 @@ ReportCommands &TMain::reports()
             m_ownReport.locale = m_store.locale;
         }
         m_reports = std::make_unique<ReportCommands>(m_store, state, *m_status,
-                                                     m_masters->picker(), *m_email, this);
+                                                     m_masters->picker(), *m_email,
+                                                     m_masters->groupChooser(), this);
     }
     return *m_reports;
 }

@@ -2,6 +2,7 @@
 
 #include "data/DataStore.h"
 #include "mail/EMailU.h"
+#include "masters/MultGroupU.h"
 #include "masters/Picker.h"
 #include "masters/PickTable.h"
 #include "reports/DateSpanU.h"
@@ -10,7 +11,7 @@
 
 ReportCommands::ReportCommands(data::DataStore &store, reports::ReportState &state,
                                core::StatusSink &status, masters::Picker &picker,
-                               TEMailF &email, QWidget *parent)
+                               TEMailF &email, TMultGroup &groups, QWidget *parent)
     : m_store(store), m_state(state), m_status(status),
       m_viewer(new reports::TReportF(state, store.prompts(), parent)),
       m_dateSpan(new reports::TDateSpan(state, store.prompts(), parent))
@@ -31,6 +32,22 @@ ReportCommands::ReportCommands(data::DataStore &store, reports::ReportState &sta
         return email.send();
     };
     m_windows = std::make_unique<reports::ReportWindows>(*m_dateSpan, *m_viewer, pick, send);
+
+    // The customer reports: the group chooser, and the e-mail dialog for the bulk e-mail.
+    auto result = [&email] { return reports::MailResult{email.outcome(), email.delivered()}; };
+    m_windows->setCustomerWindows(
+        [&groups] { return groups.choose(); },
+        [&email, result](mail::MailMessage &message) {
+            email.setMessage(message);
+            email.compose();
+            message = email.message();
+            return result();
+        },
+        [&email, result](const mail::MailMessage &message) {
+            email.setMessage(message);
+            email.send();
+            return result();
+        });
 }
 
 ReportCommands::~ReportCommands() = default;

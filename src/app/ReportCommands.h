@@ -9,6 +9,7 @@
 
 class QWidget;
 class TEMailF;
+class TMultGroup;
 
 namespace core {
 class StatusSink;
@@ -32,7 +33,7 @@ class ReportCommands
 public:
     ReportCommands(data::DataStore &store, reports::ReportState &state,
                    core::StatusSink &status, masters::Picker &picker, TEMailF &email,
-                   QWidget *parent);
+                   TMultGroup &groups, QWidget *parent);
     ~ReportCommands();
 
     reports::TReportF &viewer() { return *m_viewer; }

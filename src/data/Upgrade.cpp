@@ -4,12 +4,12 @@
 #include "FieldValues.h"
 #include "FileMaintenance.h"
 #include "Maintenance.h"
+#include "SafetyCopy.h"
 #include "UpgradeSets.h"
 #include "core/Prompts.h"
 #include "core/Status.h"
 #include "xbase/File.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,54 +84,24 @@ QString howToRestore(const QString &folder)
                           "folder.");
 }
 
-// The .dbf and .dbt files of the twelve tables as they are spelled in the working directory.
-QStringList currentTableFiles(const DataStore &store)
-{
-    QStringList files;
-    for (const TableDef &def : catalogue()) {
-        for (const char *ext : {".dbf", ".dbt"}) {
-            const QString found =
-                findFile(store.directory(), (std::string(def.name) + ext).c_str());
-            if (!found.isEmpty()) files.append(found);
-        }
-    }
-    return files;
-}
-
 // Copies every current table file into a new folder in the working directory and writes the
 // marker naming it. False (after the message, with the folder and marker removed) when either
 // could not be written; nothing has been changed then.
 bool takeSafetyCopy(UpgradeRun &run)
 {
     DataStore &store = run.store;
-    core::ShowStatus(run.status, QStringLiteral("Saving a copy of the data"));
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString folder = inDirectory(store.directory(), kSafetyCopyPrefix) + stamp;
-    for (int n = 2; QFileInfo::exists(folder); ++n)
-        folder = inDirectory(store.directory(), kSafetyCopyPrefix) + stamp +
-                 QStringLiteral("-%1").arg(n);
-    bool ok = QDir().mkdir(folder);
-    for (const QString &file : currentTableFiles(store)) {
-        if (!ok) break;
-        ok =
-            CopyFileSafely(file, folder + QLatin1Char('/') + QFileInfo(file).fileName()).error == 0;
-    }
-    if (ok) {
-        QSaveFile marker(markerPath(store));
-        ok = marker.open(QIODevice::WriteOnly) &&
-             marker.write(QFile::encodeName(folder) + '\n') > 0 && marker.commit();
-    }
-    core::ShowStatus(run.status, QString());
-    if (!ok) {
-        QDir(folder).removeRecursively();
-        store.prompts().information(
-            QStringLiteral("Unable to make a copy of your data in ") + folder +
-            QStringLiteral("\r\nNothing has been changed. Check that the disk is not full."));
-        return false;
-    }
-    run.safetyCopy = folder;
+    const SafetyCopy copy = TakeSafetyCopy(
+        store, run.status, QLatin1String(kSafetyCopyPrefix), AllTables(),
+        [&store](const QString &folder) {
+            QSaveFile marker(markerPath(store));
+            return marker.open(QIODevice::WriteOnly) &&
+                   marker.write(QFile::encodeName(folder) + '\n') > 0 && marker.commit();
+        });
+    if (!copy.taken) return false;
+    run.safetyCopy = copy.folder;
     store.prompts().information(
-        QStringLiteral("Your data as they were before the upgrade have been copied to ") + folder);
+        QStringLiteral("Your data as they were before the upgrade have been copied to ") +
+        copy.folder);
     return true;
 }
 

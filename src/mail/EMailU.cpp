@@ -75,6 +75,8 @@ mail::MailMessage TEMailF::message() const
 void TEMailF::compose()
 {
     m_sender.clearSent();
+    m_outcome = mail::MailSender::Outcome::Failed;
+    m_delivered = 0;
     if (m_to->count() > 0)
         m_to->setCurrentIndex(0);
     m_subject->setFocus();
@@ -85,9 +87,10 @@ mail::MailSender::Outcome TEMailF::send()
 {
     // Sending blocks until every recipient is handled; the busy cursor says so.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const mail::MailSender::Outcome outcome = m_sender.send(message());
+    m_outcome = m_sender.send(message());
     QApplication::restoreOverrideCursor();
-    return outcome;
+    m_delivered = m_sender.delivered();
+    return m_outcome;
 }
 
 void TEMailF::BtnSendClick()

@@ -24,7 +24,9 @@ class DataStore;
 //   window's close button send nothing.
 // - send without showing: setMessage(), then send().
 // In both cases sent() afterwards tells whether a server accepted the message for every
-// recipient; a "mailto:" send and a cancelled dialog leave it clear.
+// recipient; a "mailto:" send and a cancelled dialog leave it clear. outcome() is what the
+// last send reported (Failed when the dialog was cancelled before any send), and delivered()
+// for how many recipients of that send the message was taken (mail::MailSender::delivered()).
 class TEMailF final : public QDialog
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     void compose();
     mail::MailSender::Outcome send();
     bool sent() const { return m_sender.sent(); }
+    mail::MailSender::Outcome outcome() const { return m_outcome; }
+    int delivered() const { return m_delivered; }
 
     QComboBox *toBox() const { return m_to; }
     QLineEdit *subjectBox() const { return m_subject; }
@@ -53,6 +57,8 @@ private:
     void BtnSendClick();
 
     mail::MailSender m_sender;
+    mail::MailSender::Outcome m_outcome = mail::MailSender::Outcome::Failed;
+    int m_delivered = 0;
     QComboBox *m_to;
     QLineEdit *m_subject;
     QPlainTextEdit *m_body;

@@ -37,6 +37,7 @@ bool MailSender::refused(const QString &problem)
 MailSender::Outcome MailSender::send(const MailMessage &message)
 {
     m_sent = false;
+    m_delivered = 0;
     const QString subject = message.subject.trimmed();
     if (refused(SubjectProblem(subject)))
         return Outcome::Failed;
@@ -90,6 +91,7 @@ MailSender::Outcome MailSender::sendBySmtp(const MailMessage &message, const QSt
             m_prompts.information(result.error);
             return Outcome::Failed;
         }
+        ++m_delivered;
     }
     m_sent = true;
     return Outcome::Sent;
@@ -97,8 +99,10 @@ MailSender::Outcome MailSender::sendBySmtp(const MailMessage &message, const QSt
 
 MailSender::Outcome MailSender::sendByMailto(const MailMessage &message, const QString &subject)
 {
-    for (const QString &entry : message.recipients)
+    for (const QString &entry : message.recipients) {
         m_opener(MailtoUrl(entry.trimmed(), subject, message.body));
+        ++m_delivered;
+    }
     return Outcome::HandedToMailProgram;
 }
 

@@ -59,6 +59,10 @@ public:
     // The sent flag: set only by an SMTP pass that went through every recipient.
     bool sent() const { return m_sent; }
     void clearSent() { m_sent = false; }
+    // How many recipients of the last send had their message taken: accepted by the server
+    // (those at the front of the list, as a pass ends at its first failure) or handed to the
+    // mail program; 0 when the message was refused before anything left.
+    int delivered() const { return m_delivered; }
 
     const SmtpOptions &smtpOptions() const { return m_client.options(); }
 
@@ -72,6 +76,7 @@ private:
     SmtpClient m_client;
     UrlOpener m_opener;
     bool m_sent = false;
+    int m_delivered = 0;
     quint64 m_serial = 0;
 };
 

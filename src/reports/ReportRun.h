@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailSender.h"
+#include "masters/Groups.h"
 #include "masters/PickTable.h"
 
 #include <QString>
@@ -16,6 +17,15 @@ class DataStore;
 namespace reports {
 
 struct ReportState;
+
+// What became of a message given to the e-mail dialog: the outcome of its last send (Failed
+// also when the dialog was cancelled before any), and how many recipients had their message
+// taken by the server or handed to the mail program (see mail::MailSender::delivered()).
+struct MailResult
+{
+    mail::MailSender::Outcome outcome = mail::MailSender::Outcome::Failed;
+    int delivered = 0;
+};
 
 // What a report generator asks of the windows: the date-span dialog, a pick list and the
 // viewer. The program answers with the real dialogs (ReportWindows in the window library);
@@ -46,6 +56,28 @@ public:
     virtual mail::MailSender::Outcome sendMail(const mail::MailMessage &message) = 0;
     // Shows the report's script in the viewer, modally.
     virtual void showViewer(ReportState &state) = 0;
+
+    // The windows of the customer reports. A program without them answers as a user who
+    // cancels: no group chosen, nothing composed.
+    //
+    // The multi-group chooser over GROUPS (open, its order chosen by the caller): the group
+    // selection list, empty when nothing was chosen or the chooser was cancelled.
+    virtual masters::GroupSelection chooseGroups() { return {}; }
+    // The e-mail dialog shown with `message` for the user to write and send; afterwards
+    // `message` holds what the dialog held (the subject and body as the user left them).
+    virtual MailResult composeMail(mail::MailMessage &message)
+    {
+        (void)message;
+        return {};
+    }
+    // The e-mail dialog's send without showing it, for a message with many recipients.
+    virtual MailResult sendBatch(const mail::MailMessage &message)
+    {
+        const mail::MailSender::Outcome outcome = sendMail(message);
+        return {outcome, outcome == mail::MailSender::Outcome::Failed
+                             ? 0
+                             : int(message.recipients.size())};
+    }
 };
 
 // Everything one run of a report reaches: the tables, the report being built, the status bar,

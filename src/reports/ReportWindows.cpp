@@ -40,4 +40,26 @@ void ReportWindows::showViewer(ReportState &)
     m_viewer.exec();
 }
 
+void ReportWindows::setCustomerWindows(ChooseGroups groups, ComposeMail compose, SendBatch send)
+{
+    m_groups = std::move(groups);
+    m_compose = std::move(compose);
+    m_sendBatch = std::move(send);
+}
+
+masters::GroupSelection ReportWindows::chooseGroups()
+{
+    return m_groups ? m_groups() : ReportUi::chooseGroups();
+}
+
+MailResult ReportWindows::composeMail(mail::MailMessage &message)
+{
+    return m_compose ? m_compose(message) : ReportUi::composeMail(message);
+}
+
+MailResult ReportWindows::sendBatch(const mail::MailMessage &message)
+{
+    return m_sendBatch ? m_sendBatch(message) : ReportUi::sendBatch(message);
+}
+
 } // namespace reports

@@ -4,9 +4,12 @@
 
 #include "MainU.h"
 #include "ReportCommands.h"
+#include "StatusBarSink.h"
 #include "core/Clock.h"
 #include "core/Dates.h"
 #include "core/Prompts.h"
+#include "mail/EMailU.h"
+#include "reports/DateSpanU.h"
 #include "core/Status.h"
 #include "data/DataStore.h"
 #include "data/Maintenance.h"
@@ -23,7 +26,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -384,6 +393,195 @@ private slots:
         QCOMPARE(p.prompts.shown(),
                  QStringList(QStringLiteral("information: No Payments within selected dates.")));
         QVERIFY(p.window->reports().state().script.isEmpty());
+    }
+
+    // ---- Customer profile, bulk e-mail and the deletion of customers ----
+
+    // Customers 1 .. n of group 1 ("Retail"), each with an address and postal codes running
+    // the other way, after the sale of addSale() to customer 1.
+    static void addRetailCustomers(Program &p, int n)
+    {
+        QVERIFY(p.store->OpenCUST6() && p.store->OpenGROUPS());
+        testsupport::addGroup(*p.store, 1, QStringLiteral("Retail"));
+        for (int c = 2; c <= n; ++c) {
+            testsupport::addCustomer(*p.store, c, QStringLiteral("C%1").arg(c), 1,
+                                     QString::number(90000 - c));
+            p.store->customer.email = QStringLiteral("c%1@example.org").arg(c);
+            p.store->StoreCUST6();
+        }
+        p.store->closeAll();
+    }
+
+    void everyProfileEntryRunsTheProfile_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("groups");
+        QTest::newRow("menu, customers") << "actProfileCustomers" << false;
+        QTest::newRow("menu, groups") << "actProfileGroups" << true;
+        QTest::newRow("drop-down, customers")
+            << "btnReportCustomerProfile_actProfileCustomers" << false;
+        QTest::newRow("drop-down, groups") << "btnReportCustomerProfile_actProfileGroups" << true;
+    }
+    void everyProfileEntryRunsTheProfile()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, groups);
+        Program p;
+        p.addSale();
+        addRetailCustomers(p, 2);
+        QAction *action = p.window->findChild<QAction *>(entry);
+        QVERIFY(action && action->isEnabled());
+        testsupport::ModalScript script;
+        if (groups) {
+            script.then("TMultGroup", [](QWidget *chooser) {
+                click(chooser, "BtnAll");
+                click(chooser, "BtnRun");
+            });
+        } else {
+            script.then("TPickCust", [](QWidget *list) { click(list, "selectButton"); })
+                .then("TPickCust", [](QWidget *list) { click(list, "cancelButton"); });
+        }
+        script.then("TReportF", [](QWidget *viewer) { viewer->close(); });
+        action->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        const QString text = p.reportText();
+        QVERIFY2(text.contains(QStringLiteral("Customer Profile")), qPrintable(text));
+        // The customer the list opens on (Abbot, first by name), or both of the group.
+        QVERIFY2(text.contains(QStringLiteral("Cust#: 1  Group: Retail")), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Cust#: 2  Group: Retail")), groups);
+        QCOMPARE(p.prompts.shown(), QStringList());
+        for (int t = 0; t < data::kTableCount; ++t) QVERIFY(!p.store->data(TableId(t)));
+    }
+
+    // 45 addresses: the user writes the first message for 20 in the e-mail dialog; the other
+    // 25 go with it, each address in a message of its own, to a real SMTP server.
+    void composeBulkEMailSendsToEveryAddressOfTheGroups_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("menu") << "actComposeBulkEMail";
+        QTest::newRow("drop-down") << "btnReportBulkMail_actComposeBulkEMail";
+    }
+    void composeBulkEMailSendsToEveryAddressOfTheGroups()
+    {
+        QFETCH(QString, entry);
+        testsupport::SmtpTestServer server;
+        QVERIFY(server.port() > 0);
+        Program p;
+        p.store->settings.MailHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        p.store->settings.MailAddr = QStringLiteral("shop@example.org");
+        p.addSale();
+        addRetailCustomers(p, 45);
+        int shownTo = -1;
+        testsupport::ModalScript script;
+        script.then("TMultGroup", [](QWidget *chooser) { click(chooser, "BtnRun"); })
+            .then("TEMailF", [&](QWidget *dialog) {
+                auto *email = static_cast<TEMailF *>(dialog);
+                shownTo = email->toBox()->count();
+                QTest::keyClicks(email->subjectBox(), QStringLiteral("Opening hours"));
+                QTest::keyClicks(email->bodyBox(), QStringLiteral("We open at eight."));
+                email->sendButton()->click();
+            });
+        p.window->findChild<QAction *>(entry)->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(shownTo, 20);
+        const QList<testsupport::ReceivedMail> got = server.messages();
+        QCOMPARE(got.size(), 45);
+        QSet<QString> to;
+        for (const testsupport::ReceivedMail &m : got) {
+            QCOMPARE(m.rcptTos.size(), 1);
+            to.insert(m.rcptTos[0]);
+            QCOMPARE(m.headers.value(QStringLiteral("Subject")).toString(),
+                     QStringLiteral("Opening hours"));
+            QCOMPARE(m.body.trimmed(), QStringLiteral("We open at eight."));
+        }
+        QCOMPARE(to.size(), 45);
+        QVERIFY(to.contains(QStringLiteral("ann@example.org")));
+        // Postal-code order: customer 1 has none, customer 2 the highest.
+        QCOMPARE(got.front().rcptTos[0], QStringLiteral("ann@example.org"));
+        QCOMPARE(got[1].rcptTos[0], QStringLiteral("c45@example.org"));
+        QCOMPARE(got.back().rcptTos[0], QStringLiteral("c2@example.org"));
+        QCOMPARE(p.prompts.shown(), QStringList(QStringLiteral("information: EMail: 45 sent.")));
+        QCOMPARE(p.window->status().text(), QString());
+        for (int t = 0; t < data::kTableCount; ++t) QVERIFY(!p.store->data(TableId(t)));
+    }
+
+    // The first message fails at its third address (the server refuses it): the dialog stays
+    // open, the user gives up, and the run ends saying what went and what did not.
+    void bulkEMailWhoseFirstMessageFailsEndsTheRun()
+    {
+        testsupport::SmtpTestServer::Config config;
+        config.refuse = {QStringLiteral("c44@example.org")};
+        testsupport::SmtpTestServer server(config);
+        QVERIFY(server.port() > 0);
+        Program p;
+        p.store->settings.MailHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        p.store->settings.MailAddr = QStringLiteral("shop@example.org");
+        p.addSale();
+        addRetailCustomers(p, 45);
+        bool stayedOpen = false;
+        testsupport::ModalScript script;
+        script.then("TMultGroup", [](QWidget *chooser) { click(chooser, "BtnRun"); })
+            .then("TEMailF", [&](QWidget *dialog) {
+                auto *email = static_cast<TEMailF *>(dialog);
+                QTest::keyClicks(email->subjectBox(), QStringLiteral("Opening hours"));
+                email->sendButton()->click();
+                stayedOpen = email->isVisible();
+                email->cancelButton()->click();
+            });
+        p.window->findChild<QAction *>(QStringLiteral("actComposeBulkEMail"))->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QVERIFY(stayedOpen);
+        QCOMPARE(server.messages().size(), 2);
+        QCOMPARE(p.prompts.shown().size(), 2);
+        QVERIFY2(p.prompts.shown()[0].contains(QStringLiteral("c44@example.org")),
+                 qPrintable(p.prompts.shown()[0]));
+        QCOMPARE(p.prompts.shown()[1],
+                 QStringLiteral("information: EMail: 2 sent.\r\nThe first message was not sent "
+                                "to every address, so the run stopped: 43 more addresses were "
+                                "not reached."));
+        for (int t = 0; t < data::kTableCount; ++t) QVERIFY(!p.store->data(TableId(t)));
+    }
+
+    // File Maintenance, "Delete Customers": the date span in its single-date use, then the
+    // deletion; the dialog reads as before afterwards.
+    void deleteCustomersAsksForOneDateAndRestoresTheDialog()
+    {
+        Program p;
+        p.addSale();
+        addRetailCustomers(p, 2);
+        const QDate yearAgo = core::Clock::current().today().addDays(-365);
+        QString title, caption;
+        bool secondShown = true;
+        QDate offered;
+        testsupport::ModalScript script;
+        script.then("TDateSpan", [&](QWidget *dialog) {
+            auto *span = static_cast<reports::TDateSpan *>(dialog);
+            title = span->windowTitle();
+            caption = span->Label1->text();
+            secondShown = span->DateTimePicker2->isVisible() || span->Label2->isVisible();
+            offered = span->DateTimePicker1->date();
+            click(span, "LMDBOK");
+        });
+        p.window->findChild<QAction *>(QStringLiteral("actDeleteCustomers"))->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(title, QStringLiteral("Delete Customers"));
+        QCOMPARE(caption, QStringLiteral("Delete If No Order After"));
+        QVERIFY(!secondShown);
+        QCOMPARE(offered, yearAgo);
+        // Customer 2 has no invoice; customer 1 bought today.
+        QCOMPARE(p.prompts.shown().size(), 1);
+        QVERIFY2(p.prompts.shown()[0].startsWith(
+                     QStringLiteral("information: 1 Customers Deleted\r\nThe customer file as "
+                                    "it was before is in ") +
+                     p.dir.path() + QStringLiteral("/before-customer-deletion-")),
+                 qPrintable(p.prompts.shown()[0]));
+        QVERIFY(p.store->OpenCUST6());
+        QCOMPARE(d4recCountDo(p.store->data(TableId::CUST6)), 1L);
+        p.store->closeAll();
+        reports::TDateSpan &span = p.window->reports().dateSpan();
+        QCOMPARE(span.windowTitle(), QStringLiteral("Date Span"));
+        QCOMPARE(span.Label1->text(), QStringLiteral("Print Beginning"));
+        QVERIFY(!span.DateTimePicker2->isHidden() && !span.Label2->isHidden());
     }
 };
 

@@ -53,10 +53,14 @@ public:
         state.cancelled = cancel;
         return !cancel;
     }
+    // The window title a single date was asked under, when one was given.
+    QString singleDateTitle;
     bool chooseSingleDate(reports::ReportState &state, const QString &caption,
-                          const QString &) override
+                          const QString &title) override
     {
         asked << QStringLiteral("date: ") + caption;
+        offeredStart = state.startDate;
+        singleDateTitle = title;
         if (start != 0) state.startDate = start;
         state.cancelled = cancel;
         return !cancel;
@@ -100,6 +104,35 @@ public:
         asked << QStringLiteral("viewer");
         shownTexts << reports::PlainText(state, {});
     }
+    // The group chooser's answer (empty: cancelled).
+    masters::GroupSelection groups;
+    masters::GroupSelection chooseGroups() override
+    {
+        asked << QStringLiteral("groups");
+        return groups;
+    }
+    // The e-mail dialog for composing: the subject and body the user writes, or a cancel;
+    // `send` (when set) sends as "Send" does, else `outcome` is what the send reports. Every
+    // message composed and every batch sent without the dialog is kept, as it was handed over.
+    QString composedSubject, composedBody;
+    bool cancelCompose = false;
+    QList<mail::MailMessage> composed, batches;
+    std::function<int()> delivered;  // recipients taken when the send reports a failure
+    reports::MailResult composeMail(mail::MailMessage &message) override
+    {
+        asked << QStringLiteral("compose");
+        composed << message;
+        if (cancelCompose) return {};
+        message.subject = composedSubject;
+        message.body = composedBody;
+        return deliver(message);
+    }
+    reports::MailResult sendBatch(const mail::MailMessage &message) override
+    {
+        asked << QStringLiteral("batch");
+        batches << message;
+        return deliver(message);
+    }
     // The lines of the last script shown.
     QStringList lines() const
     {
@@ -108,6 +141,13 @@ public:
     }
 
 private:
+    reports::MailResult deliver(const mail::MailMessage &message)
+    {
+        const mail::MailSender::Outcome o = send ? send(message) : outcome;
+        const int all = int(message.recipients.size());
+        return {o, o == mail::MailSender::Outcome::Failed ? (delivered ? delivered() : 0) : all};
+    }
+
     const std::unique_ptr<data::DataStore> &m_store;
 };
 
