@@ -19,6 +19,7 @@
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
 #include "import/ImportU.h"
+#include "labels/LabelWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +68,7 @@ void TMain::connectCommands()
     report("actTaxSummary", reports::TaxSummaryReport);
     report("actSalesByDept", reports::SalesByDepartmentReport);
     connectDocumentCommands();
+    connectLabelCommands();
 }
 
 void TMain::connectDocumentCommands()
@@ -109,6 +111,22 @@ void TMain::connectDocumentCommands()
     statements("actReportsStatementsPrintSelected", BatchChoice::Chosen, Delivery::Print);
     statements("actReportsStatementsEMailDue", BatchChoice::ByDates, Delivery::EMail);
     statements("actReportsStatementsEMailSelected", BatchChoice::Chosen, Delivery::EMail);
+}
+
+void TMain::connectLabelCommands()
+{
+    using labels::LabelKind;
+    auto on = [this](const char *name, auto handler) {
+        connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this, handler);
+    };
+    auto kind = [&](const char *name, LabelKind k) { on(name, [this, k] { labels().run(k); }); };
+    kind("actLabelsCustomers", LabelKind::SelectedCustomers);
+    kind("actLabelsPastDue", LabelKind::PastDueBilling);
+    kind("actLabelsStatements", LabelKind::BalanceDueStatements);
+    kind("actLabelsGroups", LabelKind::CustomerGroups);
+    kind("actEstimatesMailingLabels", LabelKind::Estimates);
+    on("actInvoicesLabels", [this] { labels().invoicesDated(); });
+    on("actLabelsInvoicesDated", [this] { labels().invoicesDated(); });
 }
 
 void TMain::ReportFontClick()

@@ -6,6 +6,7 @@
 #include "DriveDirU.h"
 #include "HelpU.h"
 #include "StatusBarSink.h"
+#include "labels/LabelWindows.h"
 #include "mail/EMailSetupU.h"
 #include "mail/EMailU.h"
 #include "core/Prompts.h"
@@ -94,6 +95,9 @@ const char *const kAvailable[] = {
     "actReportsBillsPrintSelected", "actReportsBillsEMailDue", "actReportsBillsEMailSelected",
     "actReportsStatementsPrintDue", "actReportsStatementsPrintSelected",
     "actReportsStatementsEMailDue", "actReportsStatementsEMailSelected",
+    // Labels
+    "actInvoicesLabels", "actEstimatesMailingLabels", "actLabelsCustomers",
+    "actLabelsInvoicesDated", "actLabelsPastDue", "actLabelsStatements", "actLabelsGroups",
 };
 
 } // namespace
@@ -369,6 +373,7 @@ void TMain::setUpReportFont()
 void TMain::setReportState(reports::ReportState *report)
 {
     m_report = report;
+    m_labels.reset();
     m_reports.reset();
     if (m_report) {
         m_report->printer = m_printer.get();
@@ -389,6 +394,15 @@ ReportCommands &TMain::reports()
                                                      m_masters->picker(), *m_email, this);
     }
     return *m_reports;
+}
+
+LabelWindows &TMain::labels()
+{
+    if (!m_labels)
+        m_labels = std::make_unique<LabelWindows>(m_store, reports().state(), *m_status,
+                                                  reports().windows(),
+                                                  m_masters->groupChooser(), this);
+    return *m_labels;
 }
 
 void TMain::checkPreferenceItems()

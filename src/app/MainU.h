@@ -20,6 +20,7 @@ class THelp;
 class TDriveDir;
 class TEMailF;
 class TEMailSetup;
+class LabelWindows;
 class MasterWindows;
 class ReportCommands;
 class TFmtDef;
@@ -81,6 +82,8 @@ public:
     reports::QtPrinterSource &printer() { return *m_printer; }
     // The report windows and commands, made on first use over the report state.
     ReportCommands &reports();
+    // The label commands, made on first use over the report windows.
+    LabelWindows &labels();
 
     // Enables the commands that exist; the others say they are not available yet.
     void updateMenuActionState();
@@ -101,6 +104,8 @@ private:
     void connectCommands();
     // The batches of customer documents and statements (MainCommands.cpp).
     void connectDocumentCommands();
+    // The label commands (MainCommands.cpp).
+    void connectLabelCommands();
     void setUpReportFont();
     void checkPreferenceItems();
     // Start-up steps of their own: reading the settings record (false when the program was
@@ -150,6 +155,7 @@ private:
     // The report state of a window made without one (tests).
     reports::ReportState m_ownReport;
     std::unique_ptr<ReportCommands> m_reports;
+    std::unique_ptr<LabelWindows> m_labels;
     // The current printer: the system default until Printer Setup chooses another.
     std::unique_ptr<reports::QtPrinterSource> m_printer;
 };

@@ -1,0 +1,270 @@
+#pragma once
+
+// Real tables holding customers, groups, invoices, estimates and label stocks; a label run
+// whose windows answer from a script; a current printer whose recording outlives the run.
+
+#include "data/DataFixture.h"
+#include "masters/MasterRecords.h"
+
+#include "core/Clock.h"
+#include "core/Dates.h"
+#include "labels/LabelGen.h"
+#include "labels/LabelStocks.h"
+#include "reports/RecordingDevice.h"
+#include "reports/ReportState.h"
+
+#include <QDate>
+
+#include <deque>
+#include <memory>
+
+namespace testsupport {
+
+// Hands every run the same recording device, so the test reads what the run drew.
+class KeptRecordingPrinter final : public reports::PrinterSource
+{
+public:
+    explicit KeptRecordingPrinter(int pageWidth = 800, int pageHeight = 1100, int resolution = 72)
+        : device(pageWidth, pageHeight, resolution)
+    {
+    }
+    reports::RecordingDevice device;
+    bool present = true;
+    int opened = 0;
+
+    bool available() const override { return present; }
+    std::unique_ptr<reports::PrintDevice> open() override
+    {
+        ++opened;
+        return std::make_unique<Forward>(device);
+    }
+
+private:
+    class Forward final : public reports::PrintDevice
+    {
+    public:
+        explicit Forward(reports::RecordingDevice &d) : m_d(d) {}
+        bool beginJob() override { return m_d.beginJob(); }
+        bool newPage() override { return m_d.newPage(); }
+        bool endJob() override { return m_d.endJob(); }
+        int pageWidth() const override { return m_d.pageWidth(); }
+        int pageHeight() const override { return m_d.pageHeight(); }
+        QSize paperSize() const override { return m_d.paperSize(); }
+        QPoint printableOffset() const override { return m_d.printableOffset(); }
+        int resolutionX() const override { return m_d.resolutionX(); }
+        int resolutionY() const override { return m_d.resolutionY(); }
+        void setFont(const QFont &font) override { m_d.setFont(font); }
+        QFont font() const override { return m_d.font(); }
+        int textWidth(const QString &text) const override { return m_d.textWidth(text); }
+        int textHeight(const QString &text) const override { return m_d.textHeight(text); }
+        void drawText(int x, int y, const QString &text) override { m_d.drawText(x, y, text); }
+        void drawLine(int x1, int y1, int x2, int y2) override { m_d.drawLine(x1, y1, x2, y2); }
+        void drawDottedLine(int x1, int y1, int x2, int y2) override
+        {
+            m_d.drawDottedLine(x1, y1, x2, y2);
+        }
+        void fillWhite(const QRect &rect) override { m_d.fillWhite(rect); }
+        bool drawImage(const QString &file, const QRect &rect) override
+        {
+            return m_d.drawImage(file, rect);
+        }
+
+    private:
+        reports::RecordingDevice &m_d;
+    };
+};
+
+// The print dialog, date span, group chooser and pick lists, answered from a script; what was
+// asked is kept in order.
+class ScriptedLabelUi final : public labels::LabelUi
+{
+public:
+    explicit ScriptedLabelUi(const std::unique_ptr<data::DataStore> &store) : m_store(store) {}
+
+    // The print dialog: the stock of LABELS record `stock` (0 cancels), the starting position
+    // and the PDF file, as TLabPrint returns them.
+    long stock = 1;
+    int column = 1, row = 1;
+    QString pdfFile;
+    // The period chosen (left as offered when 0), or a cancel.
+    double start = 0, end = 0;
+    bool cancelSpan = false;
+    double offeredStart = 0, offeredEnd = 0;
+    masters::GroupSelection groups;
+    // The records the pick lists return, in order; 0 or none left cancels the list. The
+    // selection value each list was opened on is kept in `offered`.
+    std::deque<long> picks;
+    QList<int> offered;
+    QStringList asked;
+
+    bool choosePrint(labels::PrintChoice &choice) override
+    {
+        asked << QStringLiteral("print");
+        if (stock == 0)
+            return false;
+        if (!labels::LoadStock(*m_store, stock))
+            return false;
+        choice.stock = m_store->label;
+        choice.column = labels::LimitColumn(QString::number(column), m_store->label.NAcross);
+        choice.row = labels::LimitRow(QString::number(row));
+        choice.pdfFile = pdfFile;
+        return true;
+    }
+    bool chooseDateSpan(reports::ReportState &state) override
+    {
+        asked << QStringLiteral("span");
+        offeredStart = state.startDate;
+        offeredEnd = state.endDate;
+        if (start != 0) {
+            state.startDate = start;
+            state.endDate = end;
+        }
+        state.cancelled = cancelSpan;
+        return !cancelSpan;
+    }
+    masters::GroupSelection chooseGroups() override
+    {
+        asked << QStringLiteral("groups");
+        return groups;
+    }
+    bool pick(masters::PickTable table) override
+    {
+        asked << QStringLiteral("pick");
+        offered << masters::selectionOf(*m_store, table);
+        if (picks.empty())
+            return false;
+        const long record = picks.front();
+        picks.pop_front();
+        if (record == 0)
+            return false;
+        d4go(m_store->data(masters::tableOf(table)), record);
+        masters::selectionOf(*m_store, table) = int(record);
+        return true;
+    }
+
+private:
+    const std::unique_ptr<data::DataStore> &m_store;
+};
+
+// TopM, LeftM, BottomM, RightM, Width, Height, HGap, VGap.
+using Measures = std::array<double, 8>;
+
+inline long addStock(data::DataStore &s, const QString &name, const Measures &m, int across,
+                     bool continuous = false)
+{
+    d4appendBlank(s.data(data::TableId::LABELS));
+    s.label = {name, m, across, continuous};
+    s.StoreLABELS();
+    return d4recNo(s.data(data::TableId::LABELS));
+}
+
+// A customer whose label reads: the last name; the street, two blanks and the postal code.
+inline long addPerson(data::DataStore &s, int cuno, const QString &last, int group,
+                      const QString &zip, const QString &street = QStringLiteral("1 Elm St"))
+{
+    d4appendBlank(s.data(data::TableId::CUST6));
+    s.customer = {};
+    s.customer.cuno = cuno;
+    s.customer.last = last;
+    s.customer.addr1 = street;
+    s.customer.ngroup = group;
+    s.customer.zip = zip;
+    s.StoreCUST6();
+    return d4recNo(s.data(data::TableId::CUST6));
+}
+
+inline long addInvoice(data::DataStore &s, int number, int cuno, double date, double due,
+                       int shipTo = -1)
+{
+    d4appendBlank(s.data(data::TableId::INV7));
+    s.invoice = {};
+    s.invoice.IvNo = number;
+    s.invoice.CuNo = cuno;
+    s.invoice.ShipTo = shipTo < 0 ? cuno : shipTo;
+    s.invoice.IDate = date;
+    s.invoice.Due = due;
+    s.StoreINV7();
+    return d4recNo(s.data(data::TableId::INV7));
+}
+
+inline long addEstimate(data::DataStore &s, int number, int cuno, double date)
+{
+    d4appendBlank(s.data(data::TableId::Est));
+    s.estimate = {};
+    s.estimate.EstNo = number;
+    s.estimate.CuNo = cuno;
+    s.estimate.EstDate = date;
+    s.StoreEst();
+    return d4recNo(s.data(data::TableId::Est));
+}
+
+inline double day(int y, int m, int d)
+{
+    return core::dayFromDate(QDate(y, m, d));
+}
+
+// The supplied tables with the settings record loaded, the clock at 15 March 2024, and a run
+// over a kept recording printer at 72 units per inch (a unit is a point).
+class LabelFixture : public DataFixture
+{
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        ASSERT_TRUE(store->OpenQLR3A());
+        d4top(store->data(data::TableId::QLR3A));
+        store->LoadQLR3A();
+        store->settings.ByCust = true;
+        store->closeAll();
+        state.printer = &printer;
+        state.reportFont = QFont(QStringLiteral("Sans"), 10);
+    }
+    void TearDown() override
+    {
+        // No run leaves a table open.
+        for (int t = 0; t < data::kTableCount; ++t)
+            EXPECT_FALSE(store->data(data::TableId(t))) << "table " << t << " left open";
+        DataFixture::TearDown();
+    }
+
+    void runKind(labels::LabelKind kind)
+    {
+        store->closeAll();
+        labels::LabelRun run{*store, state, status, ui};
+        labels::RunLabels(run, kind);
+    }
+
+    // The device's records as "begin", "page", "end" and "x,y:text" of every line drawn.
+    QStringList drawn() const
+    {
+        QStringList out;
+        for (const QString &r : printer.device.records()) {
+            if (!r.startsWith(QLatin1String("text "))) {
+                out << r;
+                continue;
+            }
+            const QStringList parts = r.split(u' ');
+            out << parts.value(1) + u',' + parts.value(2) + u':' + r.section(u'|', 1, 1);
+        }
+        return out;
+    }
+    // The first lines of the labels only: every text drawn at a label's top.
+    QStringList firstLines(int labelHeight) const
+    {
+        QStringList out;
+        for (const QString &r : printer.device.recordsOf(QStringLiteral("text"))) {
+            const QStringList parts = r.split(u' ');
+            if (parts.value(2).toInt() % labelHeight == 0)
+                out << parts.value(1) + u',' + parts.value(2) + u':' + r.section(u'|', 1, 1);
+        }
+        return out;
+    }
+
+    core::ScopedClock clock{QDate(2024, 3, 15)};
+    KeptRecordingPrinter printer;
+    reports::ReportState state;
+    core::RecordingStatus status;
+    ScriptedLabelUi ui{store};
+};
+
+} // namespace testsupport
