@@ -149,14 +149,19 @@ bool Output::openDevice()
             return false;
         }
     } else {
-        // The pages of the current printer, so that the file shows what the printer would
-        // print, sheet for sheet.
+        // The pages and resolution of the current printer: the stock's dimensions come out
+        // in the same device units, so the file shows what the printer would print, sheet for
+        // sheet.
         QPageLayout layout;
-        if (hasPrinter)
-            if (const std::unique_ptr<reports::PrintDevice> probe = printer->open())
+        int resolution = 0;
+        if (hasPrinter) {
+            if (const std::unique_ptr<reports::PrintDevice> probe = printer->open()) {
                 layout = probe->pageLayout();
+                resolution = probe->resolutionX();
+            }
+        }
         m_partial = reports::PartialPdfName(m_choice.pdfFile);
-        m_device = std::make_unique<reports::PdfDevice>(m_partial, layout);
+        m_device = std::make_unique<reports::PdfDevice>(m_partial, layout, resolution);
     }
     m_device->setJobName(m_run.jobName);
     return true;

@@ -203,6 +203,11 @@ inline double day(int y, int m, int d)
     return core::dayFromDate(QDate(y, m, d));
 }
 
+struct SampleRecords
+{
+    long abbot = 0, baker = 0, carter = 0, dodd = 0;
+};
+
 // The supplied tables with the settings record loaded, the clock at 15 March 2024, and a run
 // over a kept recording printer at 72 units per inch (a unit is a point).
 class LabelFixture : public DataFixture
@@ -225,6 +230,35 @@ protected:
         for (int t = 0; t < data::kTableCount; ++t)
             EXPECT_FALSE(store->data(data::TableId(t))) << "table " << t << " left open";
         DataFixture::TearDown();
+    }
+
+    // One stock, "Sample stock"; four customers, by name Abbot, Baker, Carter, Dodd (numbers 1
+    // to 4) and by postal code Baker, Abbot, Carter, Dodd; six invoices, stored out of date
+    // order:
+    //   number customer ship-to date      due
+    //   1      1        1       1 March   10
+    //   2      2        2       10 March  0
+    //   3      3        4       12 March  5
+    //   4      1        1       14 March  -2
+    //   5      9 (none) 9       14 March  7
+    //   6      4        4       20 March  3
+    SampleRecords addSampleRecords(const Measures &stock, int across)
+    {
+        SampleRecords r;
+        EXPECT_TRUE(store->OpenLABELS() && store->OpenCUST6() && store->OpenINV7());
+        addStock(*store, QStringLiteral("Sample stock"), stock, across);
+        r.abbot = addPerson(*store, 1, QStringLiteral("Abbot"), 1, QStringLiteral("15000"));
+        r.baker = addPerson(*store, 2, QStringLiteral("Baker"), 2, QStringLiteral("10000"));
+        r.carter = addPerson(*store, 3, QStringLiteral("Carter"), 1, QStringLiteral("20000"));
+        r.dodd = addPerson(*store, 4, QStringLiteral("Dodd"), 3, QStringLiteral("40000"));
+        addInvoice(*store, 6, 4, day(2024, 3, 20), 3);
+        addInvoice(*store, 1, 1, day(2024, 3, 1), 10);
+        addInvoice(*store, 3, 3, day(2024, 3, 12), 5, 4);
+        addInvoice(*store, 2, 2, day(2024, 3, 10), 0);
+        addInvoice(*store, 4, 1, day(2024, 3, 14), -2);
+        addInvoice(*store, 5, 9, day(2024, 3, 14), 7);
+        store->closeAll();
+        return r;
     }
 
     void runKind(labels::LabelKind kind)

@@ -33,23 +33,11 @@ protected:
     void SetUp() override
     {
         LabelFixture::SetUp();
-        ASSERT_TRUE(store->OpenLABELS() && store->OpenCUST6() && store->OpenINV7() &&
-                    store->OpenEst());
-        testsupport::addStock(*store, QStringLiteral("Two across"), kTwoAcross, 2);
-        // Name order: Abbot, Baker, Carter, Dodd; postal-code order: Baker, Abbot, Carter,
-        // Dodd.
-        abbot = testsupport::addPerson(*store, 1, QStringLiteral("Abbot"), 1, QStringLiteral("15000"));
-        baker = testsupport::addPerson(*store, 2, QStringLiteral("Baker"), 2, QStringLiteral("10000"));
-        carter = testsupport::addPerson(*store, 3, QStringLiteral("Carter"), 1, QStringLiteral("20000"));
-        dodd = testsupport::addPerson(*store, 4, QStringLiteral("Dodd"), 3, QStringLiteral("40000"));
-        // Stored out of date order. Customer 9 does not exist.
-        testsupport::addInvoice(*store, 6, 4, day(2024, 3, 20), 3);
-        testsupport::addInvoice(*store, 1, 1, day(2024, 3, 1), 10);
-        testsupport::addInvoice(*store, 3, 3, day(2024, 3, 12), 5, 4);
-        testsupport::addInvoice(*store, 2, 2, day(2024, 3, 10), 0);
-        testsupport::addInvoice(*store, 4, 1, day(2024, 3, 14), -2);
-        testsupport::addInvoice(*store, 5, 9, day(2024, 3, 14), 7);
-        store->closeAll();
+        testsupport::SampleRecords r = addSampleRecords(kTwoAcross, 2);
+        abbot = r.abbot;
+        baker = r.baker;
+        carter = r.carter;
+        dodd = r.dodd;
         ui.start = day(2024, 3, 10);
         ui.end = day(2024, 3, 15);
     }
