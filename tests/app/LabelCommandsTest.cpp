@@ -33,8 +33,8 @@ class LabelCommandsTest : public QObject
 {
     Q_OBJECT
 
-    // The supplied tables with one label stock, a group, customer Abbot with an invoice of
-    // today that is partly unpaid, and an estimate; labels go to a recording printer.
+    // The supplied tables with one label stock, a group, customer Abbot with two invoices of
+    // today that are partly unpaid, and an estimate; labels go to a recording printer.
     struct Program
     {
         QTemporaryDir dir;
@@ -78,6 +78,9 @@ class LabelCommandsTest : public QObject
             d4appendBlank(store->data(TableId::INV7));
             store->invoice = {1, 1, {}, today, {}, 0, 0, 0, 4.5, {}, 1};
             store->StoreINV7();
+            d4appendBlank(store->data(TableId::INV7));
+            store->invoice = {2, 1, {}, today, {}, 0, 0, 0, 1.0, {}, 1};
+            store->StoreINV7();
             d4appendBlank(store->data(TableId::Est));
             store->estimate = {1, 1, {}, today, 0, 0, 0, {}};
             store->StoreEst();
@@ -98,6 +101,8 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("windows");
         QTest::addColumn<QStringList>("shown");
+        // Labels for Abbot: one per invoice (past due billing, invoices dated) or one.
+        QTest::addColumn<int>("labels");
         const QStringList span = {"TLabPrint", "TDateSpan"};
         const QStringList invoices = {"TInvLab", "TLabPrint", "TDateSpan"};
         const QStringList customers = {"TLabPrint", "TPickCust", "TPickCust"};
@@ -109,30 +114,33 @@ private slots:
             const char *entry;
             QStringList windows;
             QStringList shown;
+            int labels;
         } rows[] = {
-            {"actLabelsCustomers", customers, {}},
-            {"btnReportMailingLabels_actLabelsCustomers", customers, {}},
-            {"actLabelsInvoicesDated", invoices, {}},
-            {"btnReportMailingLabels_actLabelsInvoicesDated", invoices, {}},
-            {"actLabelsPastDue", span, {}},
-            {"btnReportMailingLabels_actLabelsPastDue", span, {}},
-            {"actLabelsStatements", span, {}},
-            {"btnReportMailingLabels_actLabelsStatements", span, {}},
-            {"actLabelsGroups", groups, {}},
-            {"btnReportMailingLabels_actLabelsGroups", groups, {}},
-            {"actInvoicesLabels", invoices, {}},
-            {"btnInvoiceLabels", invoices, {}},
-            {"actEstimatesMailingLabels", estimates, estimateSays},
-            {"btnEstimateLabels", estimates, estimateSays},
+            {"actLabelsCustomers", customers, {}, 1},
+            {"btnReportMailingLabels_actLabelsCustomers", customers, {}, 1},
+            {"actLabelsInvoicesDated", invoices, {}, 2},
+            {"btnReportMailingLabels_actLabelsInvoicesDated", invoices, {}, 2},
+            {"actLabelsPastDue", span, {}, 2},
+            {"btnReportMailingLabels_actLabelsPastDue", span, {}, 2},
+            {"actLabelsStatements", span, {}, 1},
+            {"btnReportMailingLabels_actLabelsStatements", span, {}, 1},
+            {"actLabelsGroups", groups, {}, 1},
+            {"btnReportMailingLabels_actLabelsGroups", groups, {}, 1},
+            {"actInvoicesLabels", invoices, {}, 2},
+            {"btnInvoiceLabels", invoices, {}, 2},
+            {"actEstimatesMailingLabels", estimates, estimateSays, 1},
+            {"btnEstimateLabels", estimates, estimateSays, 1},
         };
         for (const auto &r : rows)
-            QTest::newRow(r.entry) << QString::fromLatin1(r.entry) << r.windows << r.shown;
+            QTest::newRow(r.entry) << QString::fromLatin1(r.entry) << r.windows << r.shown
+                                   << r.labels;
     }
     void everyLabelCommandPrintsItsLabels()
     {
         QFETCH(QString, entry);
         QFETCH(QStringList, windows);
         QFETCH(QStringList, shown);
+        QFETCH(int, labels);
         Program p;
         testsupport::ModalScript script;
         bool listed = false;
@@ -165,8 +173,10 @@ private slots:
             button->click();
         }
         QVERIFY2(script.done(), qPrintable(script.failure()));
-        QCOMPARE(p.printer.device.recordsOf(QStringLiteral("text")).value(0),
-                 QStringLiteral("text 0 0 |Abbot  12345|"));
+        QStringList expected = {QStringLiteral("text 0 0 |Abbot  12345|")};
+        if (labels == 2)
+            expected << QStringLiteral("text 320 0 |Abbot  12345|");
+        QCOMPARE(p.printer.device.recordsOf(QStringLiteral("text")), expected);
         QCOMPARE(p.printer.device.records().count(QStringLiteral("end")), 1);
         QCOMPARE(p.prompts.shown(), shown);
         for (int t = 0; t < data::kTableCount; ++t)

@@ -151,7 +151,7 @@ inline double day(int y, int m, int d)
 
 struct SampleRecords
 {
-    long abbot = 0, baker = 0, carter = 0, dodd = 0;
+    long abbot = 0, baker = 0, carter = 0, dodd = 0, ellis = 0;
 };
 
 // The supplied tables with the settings record loaded, the clock at 15 March 2024, and a run
@@ -178,11 +178,12 @@ protected:
         DataFixture::TearDown();
     }
 
-    // One stock, "Sample stock"; four customers, by name Abbot, Baker, Carter, Dodd (numbers 1
-    // to 4) and by postal code Baker, Abbot, Carter, Dodd; six invoices, stored out of date
-    // order:
+    // One stock, "Sample stock"; five customers, by name Abbot, Baker, Carter, Dodd, Ellis
+    // (numbers 1 to 5) and by postal code Baker, Abbot, Carter, Dodd, Ellis, in groups 1, 2, 1,
+    // 3, 2; seven invoices, stored out of date order:
     //   number customer ship-to date      due
     //   1      1        1       1 March   10
+    //   7      5        5       5 March   8
     //   2      2        2       10 March  0
     //   3      3        4       12 March  5
     //   4      1        1       14 March  -2
@@ -197,12 +198,14 @@ protected:
         r.baker = addPerson(*store, 2, QStringLiteral("Baker"), 2, QStringLiteral("10000"));
         r.carter = addPerson(*store, 3, QStringLiteral("Carter"), 1, QStringLiteral("20000"));
         r.dodd = addPerson(*store, 4, QStringLiteral("Dodd"), 3, QStringLiteral("40000"));
+        r.ellis = addPerson(*store, 5, QStringLiteral("Ellis"), 2, QStringLiteral("50000"));
         addInvoice(*store, 6, 4, day(2024, 3, 20), 3);
         addInvoice(*store, 1, 1, day(2024, 3, 1), 10);
         addInvoice(*store, 3, 3, day(2024, 3, 12), 5, 4);
         addInvoice(*store, 2, 2, day(2024, 3, 10), 0);
         addInvoice(*store, 4, 1, day(2024, 3, 14), -2);
         addInvoice(*store, 5, 9, day(2024, 3, 14), 7);
+        addInvoice(*store, 7, 5, day(2024, 3, 5), 8);
         store->closeAll();
         return r;
     }

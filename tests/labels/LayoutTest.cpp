@@ -93,6 +93,11 @@ const GeometryCase kGeometry[] = {
      72, 10, {0, 0, 0, 0, 300, 1101, 0, 0, 10, 20, 0}, nullptr},
 };
 
+void PrintTo(const GeometryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class StockGeometry : public testing::TestWithParam<GeometryCase>
 {
 };
@@ -191,6 +196,11 @@ const SheetCase kSheets[] = {
     {"a starting column past the stock's labels across is its last", 2, false, 10, 7, 1, 2,
      {"begin", at(2, 1, 1), at(1, 2, 2), "end"}},
 };
+
+void PrintTo(const SheetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SheetRows : public testing::TestWithParam<SheetCase>
 {

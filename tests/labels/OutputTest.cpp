@@ -200,7 +200,7 @@ const OutputCase kOutputs[] = {
     {"balance due statements", LabelKind::BalanceDueStatements, false, 3, 4, {"Abbot", "Carter"}},
     // The last row of the first sheet, then the second sheet.
     {"customer groups", LabelKind::CustomerGroups, false, 2, 10, {"Baker", "Abbot", "Carter",
-                                                                  "Dodd"}},
+                                                                  "Dodd", "Ellis"}},
     {"invoices dated, both", LabelKind::InvoicesBoth, false, 1, 2, {"Baker", "Carter", "Dodd",
                                                                      "Abbot"}},
     {"invoices dated, billing", LabelKind::InvoicesBilling, false, 1, 1, {"Baker", "Carter",
@@ -210,6 +210,11 @@ const OutputCase kOutputs[] = {
     {"estimates", LabelKind::Estimates, false, 1, 1, {"Baker", "Dodd"}},
     {"the invoice on screen", LabelKind::SelectedCustomers, true, 3, 2, {"Ellis", "Ferris"}},
 };
+
+void PrintTo(const OutputCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Kind 13 says two things before its list.
 QStringList expectedMessages(const OutputCase &c)

@@ -66,17 +66,18 @@ const KindCase kKinds[] = {
      day(2024, 3, 15),
      {"print", "span"},
      {at(1, 1, "Carter"), at(2, 1, "Abbot")},
-     {"status:Processing Billing Labels", "progress:16", "progress:33", "progress:50",
-      "progress:66", "progress:83", "status:"}},
-    // Postal-code order; Abbot's invoice of 1 March lies outside, that of 14 March counts.
+     {"status:Processing Billing Labels", "progress:14", "progress:28", "progress:42",
+      "progress:57", "progress:71", "progress:85", "status:"}},
+    // Postal-code order; Abbot's invoice of 1 March lies outside, that of 14 March counts;
+    // Ellis owes only on an invoice before the period.
     {"balance due statements",
      LabelKind::BalanceDueStatements,
      day(2024, 3, 10),
      day(2024, 3, 15),
      {"print", "span"},
      {at(1, 1, "Abbot"), at(2, 1, "Carter")},
-     {"status:Processing Statement Labels", "progress:25", "progress:50", "progress:75",
-      "progress:100", "status:"}},
+     {"status:Processing Statement Labels", "progress:20", "progress:40", "progress:60",
+      "progress:80", "progress:100", "status:"}},
     // Baker's invoice, Carter's with Dodd as ship-to, Abbot's shipped to himself, customer 9.
     {"invoices dated, both addresses",
      LabelKind::InvoicesBoth,
@@ -120,12 +121,17 @@ const KindCase kKinds[] = {
       "status:"}},
     {"invoices dated, an empty period",
      LabelKind::InvoicesBoth,
-     day(2024, 3, 2),
+     day(2024, 3, 6),
      day(2024, 3, 9),
      {"print", "span"},
      {},
      {"status:Processing Invoice Labels", "status:"}},
 };
+
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class EveryKind : public LabelRuns, public testing::WithParamInterface<KindCase>
 {
@@ -202,9 +208,9 @@ TEST_F(LabelRuns, CustomerGroups)
     EXPECT_EQ(ui.asked, QStringList({"print", "groups"}));
     EXPECT_EQ(firstLines(100),
               QStringList({at(1, 1, "Abbot"), at(2, 1, "Carter"), at(1, 2, "Dodd")}));
-    EXPECT_EQ(status.log(), QStringList({"status:Processing Customers", "progress:25",
-                                         "progress:50", "progress:75", "progress:100",
-                                         "status:"}));
+    EXPECT_EQ(status.log(), QStringList({"status:Processing Customers", "progress:20",
+                                         "progress:40", "progress:60", "progress:80",
+                                         "progress:100", "status:"}));
 
     printer.device = reports::RecordingDevice(800, 1100, 72);
     status.clear();
