@@ -15,6 +15,7 @@
 #include "reports/ReportState.h"
 #include "reports/DocumentBatches.h"
 #include "reports/SalesReports.h"
+#include "reports/InventoryReports.h"
 #include "data/FileMaintenance.h"
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
@@ -67,6 +68,14 @@ void TMain::connectCommands()
     report("actReceivableIncome", reports::ReceivablesReport);
     report("actTaxSummary", reports::TaxSummaryReport);
     report("actSalesByDept", reports::SalesByDepartmentReport);
+    // Products, Inventory Purchases and Reports, Inventory
+    report("actProductsPrint", reports::ProductListingReport);
+    report("actPurchasesPrint", reports::PurchasingReport);
+    report("actPurchasingHistory", reports::PurchasingReport);
+    report("actInventoryReport", reports::InventoryAsOfReport);
+    report("actCostOfGoodsSold", reports::CostOfGoodsSoldReport);
+    report("actStockOnHand", reports::StockOnHandReport);
+
     connectDocumentCommands();
     connectLabelCommands();
 }
@@ -222,9 +231,11 @@ void TMain::UpgradeDataClick()
     if (dir.isEmpty()) return;
     repaint();
     bool busy = false;
-    data::UpgradeData(m_store, *m_status, dir, [&busy] {
-        if (!busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-        busy = true;
+    data::UpgradeData(m_store, *m_status, dir, [&busy](bool on) {
+        if (on == busy) return;
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+        busy = on;
     });
     if (busy) QApplication::restoreOverrideCursor();
 }

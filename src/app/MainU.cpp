@@ -95,6 +95,10 @@ const char *const kAvailable[] = {
     "actReportsBillsPrintSelected", "actReportsBillsEMailDue", "actReportsBillsEMailSelected",
     "actReportsStatementsPrintDue", "actReportsStatementsPrintSelected",
     "actReportsStatementsEMailDue", "actReportsStatementsEMailSelected",
+
+    // Products and Inventory Purchases "Print", Reports, Inventory
+    "actProductsPrint", "actPurchasesPrint", "actInventoryReport", "actCostOfGoodsSold",
+    "actStockOnHand", "actPurchasingHistory",
     // Labels
     "actInvoicesLabels", "actEstimatesMailingLabels", "actLabelsCustomers",
     "actLabelsInvoicesDated", "actLabelsPastDue", "actLabelsStatements", "actLabelsGroups",

@@ -51,6 +51,7 @@ public:
     void close(TableId id);
     // Engine errors met while reading and writing are shown to the user as they happen.
     void setReportEngineErrors(bool on) { m_reportErrors = on; }
+    bool reportEngineErrors() const { return m_reportErrors; }
     // The message shown when a table or tag cannot be opened ("Unable to open file " and the
     // name, then "Program will now terminate.", then the engine's reason when there is one, a
     // line each), then the program ends.

@@ -281,7 +281,7 @@ bool convertSet(UpgradeRun &run, const FileSet &set, const QString &directory)
     core::ShowStatus(run.status, QStringLiteral("Converting Data Files"));
     core::ShowProgress(run.status, 5);
     const bool skipCopies = set.skipCopiesInPlace && sameDirectory(directory, store.directory());
-    if (run.busy) run.busy();
+    if (run.busy) run.busy(true);
     if (!skipCopies) {
         for (const CopyStep &copy : set.copies) {
             if (!copyOldFile(store, directory, copy.name)) return false;
@@ -362,7 +362,7 @@ bool UpgradeCorvale(UpgradeRun &run, const QString &directory)
 }
 
 void UpgradeData(DataStore &store, core::StatusSink &status, const QString &directory,
-                 const std::function<void()> &busy)
+                 const std::function<void(bool)> &busy)
 {
     if (directory.isEmpty()) return;
     UpgradeRun run{store, status, {}, busy};
@@ -373,6 +373,7 @@ void UpgradeData(DataStore &store, core::StatusSink &status, const QString &dire
         ok = UpgradeVersion1(run, directory);
     else
         ok = UpgradeCorvale(run, directory);
+    if (busy) busy(false);
     CODE4 *c = store.engine();
     if (!ok) {
         // Told before the rebuild: on a full disk the rebuild cannot write the indexes and

@@ -41,8 +41,9 @@ struct UpgradeRun
     core::StatusSink &status;
     // Set once the safety copy has been taken: its folder.
     QString safetyCopy;
-    // Called when the long work starts (the window shows the busy cursor from there on).
-    std::function<void()> busy;
+    // Called with true when the long work starts (the window shows the busy cursor from there
+    // on) and with false when it is over, before anything more is said to the user.
+    std::function<void(bool)> busy;
 };
 
 // The three upgrades. Each takes the directory chosen by the user and returns false only when
@@ -58,9 +59,10 @@ bool UpgradeCorvale(UpgradeRun &run, const QString &directory);
 // The "Upgrade Data" command once the directory has been chosen (empty: nothing happens).
 // Picks the file set by the files present, runs its upgrade, and after a failure rebuilds all
 // indexes and says so, with where the safety copy is and how to get the data back. Packs all
-// tables in every case.
+// tables in every case. `busy` (see UpgradeRun) is switched off again as soon as the upgrade
+// itself has ended, so the failure message and the pack meet the normal cursor.
 void UpgradeData(DataStore &store, core::StatusSink &status, const QString &directory,
-                 const std::function<void()> &busy = {});
+                 const std::function<void(bool)> &busy = {});
 
 // Where the chooser starts: the first of the default folders under `root` that holds its
 // tested file, otherwise `working`.

@@ -4,6 +4,7 @@
 #include "SplitLine.h"
 #include "core/Cp1252.h"
 #include "core/Keys.h"
+#include "core/Numbers.h"
 #include "core/Status.h"
 #include "data/Catalogue.h"
 #include "data/DataStore.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cmath>
 
 using data::TableId;
 
@@ -174,19 +174,30 @@ LineOutcome LineImporter::importCustomerLine(const QString &line)
         r.phone = imported.phone;
         r.fax = imported.fax;
         r.email = imported.email;
-        m_store.StoreCUST6();
-        return LineOutcome::Updated;
+        return m_store.writeOnce([this] { m_store.StoreCUST6(); }) ? LineOutcome::Updated
+                                                                   : LineOutcome::Failed;
     }
     const data::CustomerBuffer imported = c;
     const int number = takeCustomerNumber();
-    if (d4appendBlank(table) != 0) {
-        code4errorCode(m_store.engine(), 0);
-        return LineOutcome::Failed;
-    }
-    m_store.customer = imported;
-    m_store.customer.cuno = number;
-    m_store.StoreCUST6();
-    return LineOutcome::Added;
+    return appendAndStore([&] {
+        m_store.customer = imported;
+        m_store.customer.cuno = number;
+        m_store.StoreCUST6();
+    });
+}
+
+LineOutcome LineImporter::appendAndStore(const std::function<void()> &store)
+{
+    // A write the disk refuses (a full disk, most often) ends the import at this line: the
+    // engine's report of it is shown once, and the line is not counted as stored.
+    DATA4 *table = m_store.data(m_kind == ImportKind::Customers ? TableId::CUST6 : TableId::Prod5);
+    bool appended = false;
+    const bool written = m_store.writeOnce([&] {
+        appended = d4appendBlank(table) == 0;
+        if (appended)
+            store();
+    });
+    return written && appended ? LineOutcome::Added : LineOutcome::Failed;
 }
 
 long LineImporter::findCustomer(const QByteArray &lastAsRead, const QByteArray &firstAsRead,
@@ -198,33 +209,43 @@ long LineImporter::findCustomer(const QByteArray &lastAsRead, const QByteArray &
     const QByteArray first = firstAsRead.trimmed();
     // The tag orders by the last name padded to its width, then the first name. Seeking the
     // last and the first name goes straight to the records of that name, where a seek on the
-    // last name alone would walk every customer sharing it (thousands of Smiths). Each name is
-    // sought as read, which finds what an earlier import of the same file stored, and trimmed,
-    // which finds what the editor stored.
+    // last name alone would walk every customer sharing it (thousands of Smiths). The last name
+    // is sought as read, which finds what an earlier import of the same file stored, and
+    // trimmed, which finds what the editor stored. First names are compared trimmed: those
+    // stored with blanks (or other characters below a blank) in front sort before every other
+    // first name of their last name and are walked from the start of the name; all others
+    // start with the trimmed first name and are sought by it. Records come in tag order, as a
+    // walk over every record of the last name would meet them.
     QList<QByteArray> lasts{upperAscii(lastAsRead)};
     if (lasts.first() != last)
         lasts.append(last);
-    QList<QByteArray> firsts{firstAsRead};
-    if (first != firstAsRead)
-        firsts.append(first);
+    auto recordFirst = [table] {
+        return upperAscii(QByteArray(f4str(d4field(table, "first"))).left(kFirstWidth));
+    };
+    auto matches = [&](const QByteArray &stored) {
+        return stored.trimmed() == first && fieldBytes(table, "zip", kZipWidth) == zip;
+    };
     for (const QByteArray &l : lasts) {
         const QByteArray padded = l + QByteArray(kLastWidth - l.size(), ' ');
-        for (const QByteArray &f : firsts) {
-            QByteArray prefix = f;
-            while (prefix.endsWith(' '))
-                prefix.chop(1);
-            const QByteArray key = padded + prefix;
-            for (int rc = d4seek(table, key.constData()); rc == 0 || rc == 2;
-                 rc = d4skip(table, 1)) {
-                if (fieldBytes(table, "last", kLastWidth) != last)
-                    break;
-                const QByteArray recordFirst =
-                    upperAscii(QByteArray(f4str(d4field(table, "first"))).left(kFirstWidth));
-                if (!recordFirst.startsWith(prefix))
-                    break;
-                if (recordFirst.trimmed() == first && fieldBytes(table, "zip", kZipWidth) == zip)
-                    return d4recNo(table);
-            }
+        for (int rc = d4seek(table, padded.constData()); rc == 0 || rc == 2;
+             rc = d4skip(table, 1)) {
+            const QByteArray stored = recordFirst();
+            if (fieldBytes(table, "last", kLastWidth) != last || stored.isEmpty()
+                || static_cast<unsigned char>(stored.at(0)) > ' ')
+                break;
+            if (matches(stored))
+                return d4recNo(table);
+        }
+        if (first.isEmpty())
+            continue; // an empty first name is stored as blanks: walked above
+        const QByteArray key = padded + first;
+        for (int rc = d4seek(table, key.constData()); rc == 0 || rc == 2;
+             rc = d4skip(table, 1)) {
+            const QByteArray stored = recordFirst();
+            if (fieldBytes(table, "last", kLastWidth) != last || !stored.startsWith(first))
+                break;
+            if (matches(stored))
+                return d4recNo(table);
         }
     }
     return 0;
@@ -265,9 +286,8 @@ LineOutcome LineImporter::importProductLine(const QString &line)
     p.PrID = item(kProductId).trimmed();
     p.PDesc = item(kDescription1);
     p.IComm = item(kDescription2);
-    bool isNumber = false;
-    const double price = item(kListPrice).trimmed().toDouble(&isNumber);
-    p.UPrice = isNumber && std::isfinite(price) ? price : 0;
+    // A number as the program reads every number typed: in the locale's notation.
+    p.UPrice = core::readNumber(item(kListPrice), m_store.locale.decimalSeparator()).value_or(0);
     if (p.PrID.isEmpty())
         return LineOutcome::Skipped;
     if (!storable({&p.PrID, &p.PDesc, &p.IComm}))
@@ -283,7 +303,6 @@ LineOutcome LineImporter::importProductLine(const QString &line)
         m_trialKeys.insert(id);
         return LineOutcome::Added;
     }
-    DATA4 *table = m_store.data(TableId::Prod5);
     const data::ProductBuffer imported = p;
     if (found > 0) {
         m_store.LoadProd5();
@@ -293,16 +312,13 @@ LineOutcome LineImporter::importProductLine(const QString &line)
         r.PDesc = imported.PDesc;
         r.IComm = imported.IComm;
         r.UPrice = imported.UPrice;
+        return m_store.writeOnce([this] { m_store.StoreProd5(); }) ? LineOutcome::Updated
+                                                                   : LineOutcome::Failed;
+    }
+    return appendAndStore([&] {
+        m_store.product = imported;
         m_store.StoreProd5();
-        return LineOutcome::Updated;
-    }
-    if (d4appendBlank(table) != 0) {
-        code4errorCode(m_store.engine(), 0);
-        return LineOutcome::Failed;
-    }
-    m_store.product = imported;
-    m_store.StoreProd5();
-    return LineOutcome::Added;
+    });
 }
 
 long LineImporter::findProduct(const QByteArray &id)
@@ -360,9 +376,18 @@ ImportResult RunImport(data::DataStore &store, ImportKind kind, const QString &p
     }
     result.readStopped = !file.readOk();
     engine->syncOnFlush = sync;
-    d4flush(store.data(id));
+    // The last writes reach the disk here. After a line that could not be written the user has
+    // been told, and what the close meets is the same fault.
+    const bool report = store.reportEngineErrors();
+    if (result.failedLine > 0)
+        store.setReportEngineErrors(false);
+    const bool closed = store.writeOnce([&] {
+        d4flush(store.data(id));
+        store.close(id);
+    });
+    store.setReportEngineErrors(report);
+    result.closeFailed = !closed && result.failedLine == 0;
     core::ShowStatus(status, QString());
-    store.close(id);
     return result;
 }
 
@@ -378,10 +403,13 @@ QString ClosingMessage(ImportKind kind, const ImportResult &r)
                     .arg(r.refused)
                     .arg(r.firstRefusedLine);
     if (r.failedLine > 0)
-        text += QStringLiteral("\nThe import stopped at line %1: no record could be added. "
-                               "%2 record(s) were stored before it.")
+        text += QStringLiteral("\nThe import stopped at line %1: its record could not be written "
+                               "(is the disk full?). %2 record(s) were stored before it.")
                     .arg(r.failedLine)
                     .arg(r.added + r.updated);
+    if (r.closeFailed)
+        text += QStringLiteral("\nThe last records could not all be written to the disk (is it "
+                               "full?). Import the file again once there is room.");
     if (r.readStopped)
         text += QStringLiteral("\nThe file could not be read to its end; the lines before the "
                                "fault were imported.");

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace core {
 class StatusSink;
 }
@@ -24,7 +26,7 @@ enum class LineOutcome {
     Updated,
     Skipped,  // fewer fields than the format asks for, or a product line without an ID
     Refused,  // a text to be stored holds a character the tables' character set cannot hold
-    Failed,   // no record could be added; the import stops
+    Failed,   // the record could not be written (a full disk); the import stops
 };
 
 // Imports lines one at a time into CUST6 or Prod5. The table must be open; the format is a copy
@@ -45,6 +47,7 @@ public:
 private:
     long findCustomer(const QByteArray &last, const QByteArray &first, const QByteArray &zip);
     long findProduct(const QByteArray &id);
+    LineOutcome appendAndStore(const std::function<void()> &store);
     int takeCustomerNumber();
     bool numberTaken(int number);
 
@@ -67,7 +70,8 @@ struct ImportResult
     long updated = 0;
     long refused = 0;
     long firstRefusedLine = 0;  // line number in the file of the first refused line
-    long failedLine = 0;        // the line whose record could not be added; 0 when none
+    long failedLine = 0;        // the line whose record could not be written; 0 when none
+    bool closeFailed = false;   // the last writes, when the table was closed, failed
     bool fileUnreadable = false;
     bool readStopped = false;   // a read failed part way; the lines before it were imported
 };

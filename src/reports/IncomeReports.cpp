@@ -34,12 +34,6 @@ double plus(double a, long double b)
     return static_cast<double>(static_cast<long double>(a) + b);
 }
 
-QString period(const ReportRun &run)
-{
-    const core::Locale &locale = run.store.locale;
-    return locale.formatDate(run.state.startDate) + QStringLiteral(" through ") +
-           locale.formatDate(run.state.endDate);
-}
 
 // The IMemo of invoice `number` as stored, or nothing when the invoice is gone. INV7's tag Inv
 // is selected.
@@ -78,7 +72,7 @@ void DailyIncomeReport(ReportRun &run)
     report.emptyMessage = kNoPaymentsInPeriod;
     report.open = [](ReportRun &r) { return r.store.OpenINV7() && r.store.OpenPMT(); };
     report.start = [&](ReportRun &r) {
-        StartTableReport(r, layout, {QStringLiteral("Daily Income from ") + period(r)});
+        StartTableReport(r, layout, {QStringLiteral("Daily Income from ") + PeriodText(r)});
     };
     report.record = [&](ReportRun &r) {
         const data::PaymentBuffer payment = r.store.payment;
@@ -170,10 +164,7 @@ void ReceivablesReport(ReportRun &run)
                      {7, "R69" + money(run, total, 10)}, {8, "V71"}},
                     QStringLiteral("U"));
     }
-    core::ShowStatus(run.status, QString());
-    store.closeAll();
-    if (!state.script.isEmpty()) run.ui.showViewer(state);
-    FinishReport(state);
+    EndReport(run);
 }
 
 void TaxSummaryReport(ReportRun &run)
@@ -187,7 +178,7 @@ void TaxSummaryReport(ReportRun &run)
         return r.store.OpenINV7() && r.store.OpenITM5() && r.store.OpenProd5();
     };
     report.start = [&](ReportRun &r) {
-        StartTableReport(r, layout, {QStringLiteral("Tax report for ") + period(r)});
+        StartTableReport(r, layout, {QStringLiteral("Tax report for ") + PeriodText(r)});
     };
     report.record = [&](ReportRun &r) {
         const data::InvoiceBuffer &invoice = r.store.invoice;

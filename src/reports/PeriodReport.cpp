@@ -13,7 +13,8 @@ namespace reports {
 
 using data::TableId;
 
-void StartTableReport(ReportRun &run, const TableLayout &layout, const QStringList &titles)
+void StartTableReport(ReportRun &run, const TableLayout &layout, const QStringList &titles,
+                      const QStringList &headingsAbove)
 {
     ReportState &state = run.state;
     state.width = layout.width;
@@ -33,6 +34,27 @@ void StartTableReport(ReportRun &run, const TableLayout &layout, const QStringLi
         texts[i] = layout.codes.at(i) + layout.headings.value(i);
     texts.back() = QStringLiteral("U");
     state.columnHeadings = {ruled, texts};
+    if (!headingsAbove.isEmpty()) {
+        QStringList above(layout.cells, QString());
+        for (int i = 0; i < layout.codes.size(); ++i)
+            above[i] = layout.codes.at(i) + headingsAbove.value(i);
+        state.columnHeadings.insert(state.columnHeadings.begin() + 1, above);
+    }
+}
+
+QString PeriodText(const ReportRun &run)
+{
+    const core::Locale &locale = run.store.locale;
+    return locale.formatDate(run.state.startDate) + QStringLiteral(" through ") +
+           locale.formatDate(run.state.endDate);
+}
+
+void EndReport(ReportRun &run, bool show)
+{
+    core::ShowStatus(run.status, QString());
+    run.store.closeAll();
+    if (show && !run.state.script.isEmpty()) run.ui.showViewer(run.state);
+    FinishReport(run.state);
 }
 
 void AddLayoutRow(ReportState &state, const QStringList &texts, const QString &attribute)
@@ -152,11 +174,7 @@ void RunPeriodReport(ReportRun &run, const PeriodReport &report)
         report.record(run);
         progress.done(i++);
     }
-    const bool show = report.finish(run);
-    core::ShowStatus(run.status, QString());
-    store.closeAll();
-    if (show && !state.script.isEmpty()) run.ui.showViewer(state);
-    FinishReport(state);
+    EndReport(run, report.finish(run));
 }
 
 } // namespace reports

@@ -20,8 +20,10 @@ struct TableLayout
 
 // Sets the width and cells of `layout`, starts the report (StartReport), and sets its title
 // lines, column layout and column headings: an empty row and the row of heading texts, both
-// ruled ("U").
-void StartTableReport(ReportRun &run, const TableLayout &layout, const QStringList &titles);
+// ruled ("U"). Headings of two lines give the texts of the upper line in `headingsAbove`, one
+// per code: that row comes between the two.
+void StartTableReport(ReportRun &run, const TableLayout &layout, const QStringList &titles,
+                      const QStringList &headingsAbove = {});
 
 // Appends a row whose cell i is the column's code followed by texts[i] (cells past the end of
 // `texts` get their code alone); `attribute` is the row attribute.
@@ -31,6 +33,13 @@ void AddCellsRow(ReportState &state, const QList<QPair<int, QString>> &cells,
                  const QString &attribute = {});
 // The attribute of the last row becomes `attribute` (nothing happens on an empty script).
 void SetLastRowAttribute(ReportState &state, const QString &attribute);
+
+// "<start> through <end>" of the report period, in the short date format.
+QString PeriodText(const ReportRun &run);
+
+// The end of every report run: the status text cleared, all tables closed, the viewer shown
+// when `show` is true and the script is not empty, and the report finished.
+void EndReport(ReportRun &run, bool show = true);
 
 // The records of a report period.
 enum class PeriodSource {

@@ -31,12 +31,6 @@ QString date(const ReportRun &run, double day)
     return run.store.locale.formatDate(day);
 }
 
-// "<start> through <end>" of the report period.
-QString period(const ReportRun &run)
-{
-    return date(run, run.state.startDate) + QStringLiteral(" through ") +
-           date(run, run.state.endDate);
-}
 
 double plus(double a, long double b)
 {
@@ -114,7 +108,7 @@ void SalesSummaryReport(ReportRun &run)
     report.emptyMessage = kNoInvoicesInPeriod;
     report.open = openSalesTables;
     report.start = [&](ReportRun &r) {
-        StartTableReport(r, layout, {QStringLiteral("Sales Summary for ") + period(r)});
+        StartTableReport(r, layout, {QStringLiteral("Sales Summary for ") + PeriodText(r)});
     };
     report.record = [&](ReportRun &r) {
         const InvoiceSums sums = InvoiceSums::of(r);
@@ -163,7 +157,7 @@ void SalesByProductReport(ReportRun &run)
     report.emptyMessage = kNoInvoicesInPeriod;
     report.open = openSalesTables;
     report.start = [&](ReportRun &r) {
-        StartTableReport(r, layout, {QStringLiteral("Sales by Product from ") + period(r)});
+        StartTableReport(r, layout, {QStringLiteral("Sales by Product from ") + PeriodText(r)});
     };
     report.record = [&](ReportRun &r) {
         const core::Locale &locale = r.store.locale;
@@ -240,7 +234,7 @@ void ProductBuyersReport(ReportRun &run)
         StartTableReport(r, layout,
                          {QStringLiteral("Buyers of ") + productId.trimmed() + u'-' +
                               description.trimmed(),
-                          QStringLiteral("from ") + period(r)});
+                          QStringLiteral("from ") + PeriodText(r)});
     };
     report.record = [&](ReportRun &r) {
         const data::InvoiceBuffer invoice = r.store.invoice;
@@ -282,7 +276,7 @@ void SalesByDepartmentReport(ReportRun &run)
     report.open = openSalesTables;
     report.start = [&](ReportRun &r) {
         StartTableReport(r, layout,
-                         {QStringLiteral("Summary of Sales by Department for ") + period(r)});
+                         {QStringLiteral("Summary of Sales by Department for ") + PeriodText(r)});
     };
     report.record = [&](ReportRun &r) {
         const QString key = r.store.invoice.Dept.toUpper().trimmed();

@@ -14,12 +14,14 @@
 #include "invoicing/InvoiceStore.h"
 #include "mail/SmtpTestServer.h"
 #include "masters/MasterRecords.h"
+#include "reports/DateSpanU.h"
 #include "reports/PlainText.h"
 #include "reports/RecordingDevice.h"
 #include "reports/ReportState.h"
 #include "support/ModalScript.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -101,6 +103,20 @@ class ReportCommandsTest : public QObject
             store->closeAll();
         }
         static double today() { return core::dayFromDate(core::Clock::current().today()); }
+        // The sale above, of an inventory item bought today.
+        void addStock()
+        {
+            addSale();
+            QVERIFY(store->OpenProd5() && store->OpenPur5());
+            d4top(store->data(TableId::Prod5));
+            store->LoadProd5();
+            store->product.lInven = true;
+            store->StoreProd5();
+            testsupport::addPurchase(*store, QStringLiteral("A1"), today(), 5);
+            store->purchase.PURCost = 7.5;
+            store->StorePur5();
+            store->closeAll();
+        }
         QString reportText() { return reports::PlainText(window->reports().state(), {}); }
     };
 
@@ -263,6 +279,86 @@ private slots:
             ->trigger();
         QCOMPARE(p.prompts.shown(),
                  QStringList(QStringLiteral("information: No invoices to select.")));
+    }
+
+    // Products and Inventory Purchases "Print", their panel buttons, and every entry of
+    // Reports, Inventory from the menu and from the panel's "Inventory" drop-down.
+    void everyInventoryEntryRunsItsReport_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("shows");
+        const struct
+        {
+            const char *entry, *title, *dialog, *shows;
+        } rows[] = {
+            {"actProductsPrint", "Product Listing", "", "A1"},
+            {"btnProductListing", "Product Listing", "", "A1"},
+            {"actPurchasesPrint", "Purchasing Report for ", "span", "7.50"},
+            {"btnPurchaseReport", "Purchasing Report for ", "span", "7.50"},
+            {"actPurchasingHistory", "Purchasing Report for ", "span", "7.50"},
+            {"btnReportInventory_actPurchasingHistory", "Purchasing Report for ", "span", "7.50"},
+            {"actInventoryReport", "Inventory as of ", "date", "4.50"},
+            {"btnReportInventory_actInventoryReport", "Inventory as of ", "date", "4.50"},
+            {"actCostOfGoodsSold", "Cost of Goods Sold from ", "span", "7.50"},
+            {"btnReportInventory_actCostOfGoodsSold", "Cost of Goods Sold from ", "span", "7.50"},
+            {"actStockOnHand", "Stock On-Hand as of ", "", "3.00"},
+            {"btnReportInventory_actStockOnHand", "Stock On-Hand as of ", "", "3.00"},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.entry) << QString::fromLatin1(r.entry) << QString::fromLatin1(r.title)
+                                   << QString::fromLatin1(r.dialog) << QString::fromLatin1(r.shows);
+    }
+    void everyInventoryEntryRunsItsReport()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        QFETCH(QString, dialog);
+        QFETCH(QString, shows);
+        Program p;
+        p.addStock();
+        bool viewerShown = false;
+        QString caption;
+        bool secondDateShown = true;
+        testsupport::ModalScript script;
+        if (!dialog.isEmpty())
+            script.then("TDateSpan", [&](QWidget *span) {
+                caption = span->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+                secondDateShown = span->findChild<QWidget *>(QStringLiteral("Label2"))->isVisible();
+                click(span, "LMDBOK");
+            });
+        script.then("TReportF", [&](QWidget *viewer) {
+            viewerShown = viewer->isVisible();
+            viewer->close();
+        });
+        if (QAction *action = p.window->findChild<QAction *>(entry)) {
+            QVERIFY(action->isEnabled());
+            action->trigger();
+        } else {
+            auto *button = p.window->findChild<QToolButton *>(entry);
+            QVERIFY2(button, qPrintable(entry));
+            QVERIFY(button->isEnabled());
+            button->click();
+        }
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QVERIFY(viewerShown);
+        const QString text = p.reportText();
+        QVERIFY2(text.contains(title), qPrintable(text));
+        QVERIFY2(text.contains(shows), qPrintable(text));
+        if (dialog == QLatin1String("date")) {
+            QCOMPARE(caption, QStringLiteral("Inventory as Of:"));
+            QVERIFY(!secondDateShown);
+            // The dialog is itself again for the next report.
+            QCOMPARE(p.window->reports().dateSpan().Label1->text(),
+                     QStringLiteral("Print Beginning"));
+        } else if (dialog == QLatin1String("span")) {
+            QCOMPARE(caption, QStringLiteral("Print Beginning:"));
+            QVERIFY(secondDateShown);
+        }
+        QCOMPARE(p.prompts.shown(), QStringList());
+        for (int t = 0; t < data::kTableCount; ++t) QVERIFY(!p.store->data(TableId(t)));
+        QCOMPARE(p.exits, 0);
     }
 
     void cancelInTheDateSpanShowsNoReport()

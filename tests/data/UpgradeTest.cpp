@@ -207,6 +207,16 @@ QList<int> conversionProgress(int base, int span, long n, bool each = false)
     return out;
 }
 
+// Every file of a directory with its bytes: the old set must come out of an upgrade as it went
+// in.
+std::map<std::string, std::string> snapshot(const std::string &directory)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &e : fs::directory_iterator(directory))
+        files[e.path().filename().string()] = contents(e.path().string());
+    return files;
+}
+
 long countOf(const std::string &base)
 {
     return long(readAll(base).rows.size());
@@ -295,6 +305,19 @@ protected:
         return c.rows.size() == 1 && trim(c.rows[0].at("LAST")) == "Current customer" &&
                i.rows.size() == 1 && number(i.rows[0].at("IVNO")) == 9001;
     }
+    // What an earlier command may have left in the record buffers: the fields an upgrade sets
+    // without reading must not keep it.
+    void fillBuffersWithLeftovers()
+    {
+        store->customer.phone = store->customer.fax = store->customer.email =
+            QStringLiteral("left over");
+        store->invoice.Dept = QStringLiteral("left over");
+        store->invoice.Discount = 9.5;
+        store->product.lInven = true;
+        store->product.REORDER = 5;
+        store->product.ONHAND = 6;
+        store->item.PDesc = QStringLiteral("left over");
+    }
     QString safetyFolder() const
     {
         const QStringList found =
@@ -318,8 +341,10 @@ TEST_F(UpgradeTest, Version2ConvertsInvoicesAndCustomersAndCopiesTheRest)
     const Rows oldInv = readAll(oldTable("Inv6"));
     const Rows oldCust = readAll(oldTable("Cust5"));
     const long groups = countOf(oldTable("Groups"));
+    const auto oldFiles = snapshot(oldDir.path());
     prompts.answer(true);
     data::UpgradeData(*store, status, old());
+    EXPECT_TRUE(snapshot(oldDir.path()) == oldFiles) << "the old tables were changed";
 
     ASSERT_GE(prompts.shown().size(), 2);
     EXPECT_EQ(prompts.shown()[0],
@@ -360,8 +385,11 @@ TEST_F(UpgradeTest, Version1SetsDiscountToZeroAndCopiesTheOldCustomerTable)
     writeSet(OldSet::Version1);
     const Rows oldInv = readAll(oldTable("Inv5"));
     const Rows oldCust = readAll(oldTable("Cust5"));
+    const auto oldFiles = snapshot(oldDir.path());
+    fillBuffersWithLeftovers();
     prompts.answer(true);
     data::UpgradeData(*store, status, old());
+    EXPECT_TRUE(snapshot(oldDir.path()) == oldFiles) << "the old tables were changed";
 
     EXPECT_EQ(prompts.shown().value(0),
               QStringLiteral("warnokcancel: Convert/Upgrade data from Quillory version 1.xx\r\n"
@@ -389,8 +417,11 @@ TEST_F(UpgradeTest, CorvaleConvertsFourTablesAndFillsItemDescriptionsFromProduct
     const Rows oldCust = readAll(oldTable("cust2"));
     const Rows oldInv = readAll(oldTable("inv"));
     const Rows oldItm = readAll(oldTable("itm4"));
+    const auto oldFiles = snapshot(oldDir.path());
+    fillBuffersWithLeftovers();
     prompts.answer(true);
     data::UpgradeData(*store, status, old());
+    EXPECT_TRUE(snapshot(oldDir.path()) == oldFiles) << "the old tables were changed";
     EXPECT_EQ(prompts.shown().value(0),
               QStringLiteral("warnokcancel: Warning: All previously entered data will be "
                              "overwritten"));
@@ -548,9 +579,13 @@ TEST_F(UpgradeTest, IncompleteSetIsRefusedAndNothingChanges)
         const char *missing;
     };
     const std::vector<Case> cases = {
-        {OldSet::Version2, "Pmt.dbf"},   // required
-        {OldSet::Version1, "Cust5.dbt"}, // copied: its table would not open without it
+        {OldSet::Version2, "Pmt.dbf"},   // required and copied
+        {OldSet::Version2, "Cust5.dbf"}, // required, converted
+        {OldSet::Version2, "Prod5.dbt"}, // copied: its table would not open without it
+        {OldSet::Version1, "Cust5.dbt"},
         {OldSet::Corvale, "itm4.dbf"},
+        {OldSet::Corvale, "cust2.dbf"},
+        {OldSet::Corvale, "inv.dbf"},
     };
     putCurrentRecords();
     for (const Case &c : cases) {
@@ -629,9 +664,15 @@ TEST_F(UpgradeTest, OldTableThatCannotBeOpenedStopsWithTheMessageAndTheSafetyCop
     }
     store->setReportEngineErrors(false);
     prompts.answer(true);
-    data::UpgradeData(*store, status, old());
+    // The busy cursor: on from the copies, and back to normal before the failure is told.
+    QList<std::pair<bool, qsizetype>> cursor; // on or off, with the number of messages shown
+    data::UpgradeData(*store, status, old(),
+                      [&](bool on) { cursor.append({on, prompts.shown().size()}); });
 
     const QString folder = safetyFolder();
+    ASSERT_EQ(cursor.size(), 2);
+    EXPECT_EQ(cursor[0], std::make_pair(true, qsizetype(2))) << "after warning and safety copy";
+    EXPECT_EQ(cursor[1], std::make_pair(false, qsizetype(2))) << "before the failure message";
     ASSERT_FALSE(folder.isEmpty());
     ASSERT_FALSE(prompts.shown().isEmpty());
     EXPECT_EQ(prompts.shown().back(),

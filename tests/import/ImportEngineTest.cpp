@@ -9,8 +9,13 @@
 #include "import/ImportEngine.h"
 #include "import/ImportUndo.h"
 
+#include "support/Mounts.h"
+
 #include <QFile>
 #include <QProcess>
+
+#include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -166,6 +171,16 @@ TEST_F(ImportEngineTest, SameLineTwiceAddsOnceThenUpdatesJoiningTheNote)
     EXPECT_EQ(c.phone.trimmed(), QStringLiteral("555-9"));
     EXPECT_EQ(c.note.trimmed(), QStringLiteral("call first: call first"));
     EXPECT_EQ(c.addr2.trimmed(), QStringLiteral("Springfield, IL"));
+
+    // A side without text adds no ": ": a format without a note leaves the note as it was,
+    // and a note imported onto an empty one stands alone.
+    customerFormat({{2, 1}, {3, 2}, {9, 3}, {13, 4}});
+    r = run(ImportKind::Customers, "John,Smith,62701\nAnn,Lee,1,\nAnn,Lee,1,call\n");
+    EXPECT_EQ(r.updated, 2);
+    const auto notes = customers();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].note.trimmed(), QStringLiteral("call first: call first"));
+    EXPECT_EQ(notes[1].note.trimmed(), QStringLiteral("call"));
 }
 
 TEST_F(ImportEngineTest, MatchingNeedsLastFirstAndPostalCode)
@@ -193,6 +208,28 @@ TEST_F(ImportEngineTest, MatchingNeedsLastFirstAndPostalCode)
     const import::ImportResult r = run(ImportKind::Customers, "John,Smith,222,n\n");
     EXPECT_EQ(r.updated, 1);
     EXPECT_EQ(customers().size(), 4u);
+}
+
+// Names are compared trimmed whatever way they were stored: a first name stored with blanks in
+// front (as a file with "Lee, Ann" stores it) sorts before the others of its last name, and a
+// record marked deleted is looked at like the others.
+TEST_F(ImportEngineTest, MatchingFindsBlankLedFirstNamesAndDeletedRecords)
+{
+    customerFormat({{2, 1}, {3, 2}, {9, 3}, {13, 4}});
+    run(ImportKind::Customers, "  Ann,Lee,62701,first\nBob,Lee,62702,first\n");
+    ASSERT_TRUE(store->OpenCUST6());
+    d4go(store->data(TableId::CUST6), 2);
+    d4delete(store->data(TableId::CUST6));
+    store->close(TableId::CUST6);
+    const import::ImportResult r =
+        run(ImportKind::Customers, "Ann,Lee,62701,again\nbob,LEE,62702,again\n");
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.updated, 2);
+    const auto stored = customers();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].note.trimmed(), QStringLiteral("first: again"));
+    EXPECT_TRUE(stored[0].first.startsWith(QStringLiteral("  Ann "))) << "the name stays as stored";
+    EXPECT_EQ(stored[1].note.trimmed(), QStringLiteral("first: again"));
 }
 
 TEST_F(ImportEngineTest, NewCustomersTakeTheFirstGapCarriedForward)
@@ -258,6 +295,13 @@ TEST_F(ImportEngineTest, TextEncodingsAndRefusedLines)
               QStringLiteral("2 Customers Added  0 Customers Updated\n2 line(s) not imported: "
                              "they hold characters that cannot be stored (the first is line 2)."));
     EXPECT_EQ(customers().size(), 5u);
+    // Products the same way.
+    productFormat();
+    const import::ImportResult p =
+        run(ImportKind::Products, "OK-1,Plain,,1\nBAD-1,\xCE\xA9 widget,,1\n");
+    EXPECT_EQ(import::ClosingMessage(ImportKind::Products, p),
+              QStringLiteral("1 Products Added  0 Products Updated\n1 line(s) not imported: "
+                             "they hold characters that cannot be stored (the first is line 2)."));
     // The bytes on disk are Windows-1252, as another xBase reader sees them.
     EXPECT_EQ(independentRead("CUST6", {QStringLiteral("first"), QStringLiteral("last")}),
               (QStringList{"Hans|M\u00FCller \u20AC", "Hans|Gr\u00FC\u00DF",
@@ -330,6 +374,36 @@ TEST_F(ImportEngineTest, ProductsUpdateByIdKeepingWhatTheFileDoesNotHold)
     EXPECT_EQ(again.updated, 1);
 }
 
+// The list price is a number in the notation of the locale, as every number typed in the
+// program; anything else is stored as 0.
+TEST_F(ImportEngineTest, ListPriceIsReadInTheLocalesNotation)
+{
+    productFormat();
+    struct Case
+    {
+        QChar separator;
+        const char *price;
+        double stored;
+    };
+    const Case cases[] = {
+        {u'.', " 12.50 ", 12.5}, {u'.', "12,50", 0},   {u'.', "1,234.50", 0}, {u'.', "-3", -3},
+        {u'.', "inf", 0},        {u'.', "", 0},        {u',', "12,50", 12.5}, {u',', "12.50", 0},
+        {u',', "1e2", 100},
+    };
+    for (const Case &c : cases) {
+        store->locale = core::Locale::pinned(QStringLiteral("M/d/yy"), c.separator);
+        // The delimiter is a tab, so the comma can stand in the price.
+        store->importFormat.values[import::kDelimiterIndex] = 9;
+        run(ImportKind::Products, QByteArray("P1\tWidget\t\t") + c.price + "\n");
+        ASSERT_TRUE(store->OpenProd5());
+        d4go(store->data(TableId::Prod5), 1);
+        store->LoadProd5();
+        store->close(TableId::Prod5);
+        EXPECT_EQ(store->product.UPrice, c.stored)
+            << c.price << " with " << char(c.separator.unicode());
+    }
+}
+
 TEST_F(ImportEngineTest, PreviewCountsWhatTheImportWouldDoAndWritesNothing)
 {
     fullCustomerFormat();
@@ -385,6 +459,87 @@ TEST_F(ImportEngineTest, UndoRestoresTheTableUntilItIsChanged)
     EXPECT_EQ(import::UndoStateOf(*store, ImportKind::Customers), import::UndoState::TableChanged);
     EXPECT_FALSE(import::UndoImport(*store, ImportKind::Customers, status, &error));
     EXPECT_EQ(customers().size(), 3u);
+}
+
+// The disk fills up part-way through a customer import: the import stops at the line that
+// could not be stored, says how many were stored, and what it stored is whole and found
+// through the name index once there is room again. The engine's own report of the failure is
+// shown once, not once for every line that follows.
+TEST(ImportFaults, FullDiskStopsTheImportAtTheLineThatCouldNotBeStored)
+{
+    testsupport::TempDir point;
+    testsupport::Mounts disk(point.path());
+    if (const int e = disk.tmpfs(1 << 20))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(e);
+    for (auto &e : std::filesystem::directory_iterator(QUILLORY_SUPPLIED_DATA))
+        std::filesystem::copy_file(e.path(),
+                                   std::filesystem::path(point.path()) / e.path().filename());
+    core::ScriptedPrompts prompts;
+    int exits = 0;
+    data::DataStore store(QString::fromStdString(point.path()), prompts, [&] { ++exits; });
+    store.startEngine();
+    core::RecordingStatus status;
+    data::RebuildIndexes(store, status, true);
+    import::ClearFormat(store.importFormat, int(ImportKind::Customers));
+    for (int slot = 1; slot <= 13; ++slot)
+        store.importFormat.values[size_t(slot)] = slot;
+
+    testsupport::TempDir elsewhere;
+    const QString path = QString::fromStdString(elsewhere.file("many.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 20000; ++i)
+            f.write(QStringLiteral("Mr,First%1,Last%1,%1 Oak Road,Suite 4,Springfield,IL,USA,"
+                                   "%2,555-%1,,c%1@example.com,note %1\n")
+                        .arg(i)
+                        .arg(10000 + i)
+                        .toLatin1());
+    }
+    {
+        // Fill the disk, leaving room for some hundreds of customers.
+        std::ofstream out(point.file("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), block.size()) && out.flush()) {
+        }
+    }
+    std::filesystem::resize_file(point.file("filler"),
+                                 std::filesystem::file_size(point.file("filler")) - 96 * 1024);
+
+    const import::ImportResult r = import::RunImport(store, ImportKind::Customers, path, 1, status);
+    EXPECT_GT(r.failedLine, 1);
+    EXPECT_EQ(r.added, r.failedLine - 1);
+    EXPECT_EQ(r.updated, 0);
+    EXPECT_TRUE(import::ClosingMessage(ImportKind::Customers, r)
+                    .endsWith(QStringLiteral("\nThe import stopped at line %1: its record could "
+                                             "not be written (is the disk full?). %2 record(s) "
+                                             "were stored before it.")
+                                  .arg(r.failedLine)
+                                  .arg(r.added)));
+    ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("No space left on device")));
+    EXPECT_EQ(store.data(TableId::CUST6), nullptr);
+
+    // Room again: what was stored is the first lines, whole, each found by its name.
+    std::filesystem::remove(point.file("filler"));
+    store.closeAll();
+    code4errorCode(store.engine(), 0);
+    data::RebuildIndexes(store, status, true);
+    ASSERT_TRUE(store.OpenCUST6());
+    DATA4 *c = store.data(TableId::CUST6);
+    // The failed line's record may have reached the table before the write that failed; what
+    // was counted is there in any case.
+    EXPECT_GE(d4recCountDo(c), r.added);
+    EXPECT_LE(d4recCountDo(c), r.added + 1);
+    for (long i = 1; i <= d4recCountDo(c); ++i) {
+        d4go(c, i);
+        store.LoadCUST6();
+        ASSERT_EQ(store.customer.cuno, i);
+        ASSERT_EQ(store.customer.last.trimmed(), QStringLiteral("Last%1").arg(i));
+        ASSERT_EQ(store.customer.note.trimmed(), QStringLiteral("note %1").arg(i));
+    }
+    store.closeAll();
+    EXPECT_EQ(exits, 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "masters/Picker.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,7 +182,19 @@ private slots:
                     QCOMPARE(editor->slotBox(slot)->text(), QStringLiteral("0"));
                     QVERIFY(!editor->slotBox(slot)->isHidden());
                 }
-                QCOMPARE(editor->slotCaption(9)->text(), QStringLiteral("Zip/Postal Code"));
+                const QStringList captions{"Title", "First Name", "Last Name", "Address 1",
+                                           "Address 2", "City", "State", "Country",
+                                           "Zip/Postal Code", "Phone", "Fax", "EMail", "Note"};
+                for (int slot = 1; slot <= 13; ++slot)
+                    QCOMPARE(editor->slotCaption(slot)->text(), captions[slot - 1]);
+                QStringList labels;
+                for (QLabel *l : e->findChildren<QLabel *>())
+                    labels << l->text();
+                for (const char *caption : {"Format Name", "Field", "Number",
+                                            "ASCII Value of Delimiter", "9 = Tab", "44 = Comma",
+                                            "Total Fields/Record"})
+                    QVERIFY2(labels.contains(QLatin1String(caption)), caption);
+                QCOMPARE(e->windowTitle(), QStringLiteral("Import Format Definition"));
                 QCOMPARE(editor->delimiterBox()->text(), QStringLiteral("44"));
                 QCOMPARE(editor->fieldCountBox()->text(), QStringLiteral("0"));
                 QVERIFY(editor->deleteButton()->isHidden());
@@ -240,6 +253,85 @@ private slots:
                  (std::vector<int>{2, 2, 0, 3, 0, 9, 2}));
     }
 
+    // "Browse" puts the chosen file into the box and previews it; the working directory, which
+    // holds the tables, is the same afterwards (a cancelled dialog leaves the box as it was).
+    void browseChoosesTheFileAndPreviewsIt()
+    {
+        Program p;
+        p.addFormat(QStringLiteral("People"), ImportKind::Customers, {{2, 1}, {3, 2}});
+        const QString path = p.writeFile("Ann,Lee\n");
+        const QString before = QDir::currentPath();
+        p.prompts.answerText(path);
+        p.run(ImportKind::Customers, [&](TImport *w) {
+            click(w, "BtnBrowse");
+            QCOMPARE(w->fileBox()->text(), path);
+            QCOMPARE(w->previewTable()->rowCount(), 1);
+            click(w, "BtnBrowse");
+            QCOMPARE(w->fileBox()->text(), path);
+            click(w, "BtnExit");
+        });
+        QCOMPARE(p.prompts.shown(),
+                 (QStringList{"open: Import from File", "open: Import from File"}));
+        QCOMPARE(QDir::currentPath(), before);
+    }
+
+    // "Edit" opens the current format and stores the change into its own record.
+    void editChangesTheCurrentFormat()
+    {
+        Program p;
+        p.addFormat(QStringLiteral("First"), ImportKind::Customers, {{3, 1}});
+        const long second = p.addFormat(QStringLiteral("Second"), ImportKind::Customers, {{3, 4}});
+        ModalScript script;
+        p.run(ImportKind::Customers, [&](TImport *w) {
+            w->formatList()->setCurrentIndex(1);
+            emit w->formatList()->activated(1);
+            script.then("TFmtDef", [](QWidget *e) {
+                auto *editor = static_cast<TFmtDef *>(e);
+                QCOMPARE(editor->nameBox()->text(), QStringLiteral("Second"));
+                QCOMPARE(editor->slotBox(3)->text(), QStringLiteral("4"));
+                type(e, "FmtName", QStringLiteral("Renamed"));
+                click(e, "BtnSave");
+            });
+            click(w, "BtnEdit");
+            QCOMPARE(entries(w->formatList()), (QStringList{"First", "Renamed"}));
+            QCOMPARE(w->currentFormat(), int(second));
+            click(w, "BtnExit");
+        }, &script);
+        QVERIFY(p.store->OpenImportF());
+        QCOMPARE(d4recCountDo(p.store->data(TableId::ImportF)), 2L);
+        p.store->closeAll();
+    }
+
+    // "Edit" with no format of the window's kind makes a new format of that kind.
+    void editWithoutAFormatMakesANewOneOfTheKind()
+    {
+        Program p;
+        p.addFormat(QStringLiteral("Customers"), ImportKind::Customers, {{3, 1}});
+        ModalScript script;
+        p.run(ImportKind::Products, [&](TImport *w) {
+            QCOMPARE(w->currentFormat(), 0);
+            script.then("TFmtDef", [](QWidget *e) {
+                auto *editor = static_cast<TFmtDef *>(e);
+                QCOMPARE(editor->slotCaption(1)->text(), QStringLiteral("Product ID"));
+                QVERIFY(editor->slotBox(5)->isHidden());
+                type(e, "FmtName", QStringLiteral("Prices"));
+                type(e, "Fld1", QStringLiteral("1"));
+                click(e, "BtnSave");
+            });
+            click(w, "BtnEdit");
+            QCOMPARE(entries(w->formatList()), QStringList{"Prices"});
+            QVERIFY(w->currentFormat() > 0);
+            click(w, "BtnExit");
+        }, &script);
+        QVERIFY(p.store->OpenImportF());
+        DATA4 *f = p.store->data(TableId::ImportF);
+        QCOMPARE(d4recCountDo(f), 2L);
+        d4go(f, 2);
+        p.store->LoadImportF();
+        QCOMPARE(import::FormatKind(p.store->importFormat), int(ImportKind::Products));
+        p.store->closeAll();
+    }
+
     void previewThenImportIntoTheChosenGroup()
     {
         Program p;
@@ -262,7 +354,8 @@ private slots:
             QCOMPARE(w->previewCounts()->text(),
                      QStringLiteral("Import would add 2 Customers and update 1 Customers."));
             QVERIFY(!w->undoButton()->isEnabled());
-            // scripts/screenshots asks for a picture of the window with its preview.
+            // docs/screenshots/import-preview.png is this window: run the test with
+            // QUILLORY_SCREENSHOT_DIR=docs/screenshots to take it again.
             if (qEnvironmentVariableIsSet("QUILLORY_SCREENSHOT_DIR"))
                 w->grab().save(qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR")
                                + QStringLiteral("/import-preview.png"));

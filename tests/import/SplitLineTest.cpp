@@ -145,6 +145,8 @@ TEST(ImportFileTest, EncodingIsDecidedByTheWholeFile)
         {"surrogate is not UTF-8", "\xED\xA0\x80\n", import::TextEncoding::Cp1252,
          QStringLiteral("\u00ED\u00A0\u20AC")},
         {"plain ASCII", "abc\n", import::TextEncoding::Utf8, QStringLiteral("abc")},
+        {"a byte-order mark is not a line", "\xEF\xBB\xBF\r\nabc\n", import::TextEncoding::Utf8,
+         QStringLiteral("abc")},
     };
     for (const Case &c : cases) {
         import::TextEncoding encoding{};

@@ -102,6 +102,7 @@ private slots:
         QStringList captions;
         QStringList focusAfterEnter;
         bool openAfterPasswordEnter = false;
+        bool passwordShown = false;
         script.then("TEMailSetup", [&](QWidget *w) {
             auto *form = w->findChild<QFormLayout *>();
             for (int row = 0; row < form->rowCount(); ++row)
@@ -111,6 +112,9 @@ private slots:
                             : nullptr))
                     captions << l->text();
             captions << w->findChild<QCheckBox *>(QStringLiteral("MailAuth"))->text();
+            for (const char *name : {"BtnTest", "BtnSave", "BtnCancel"})
+                captions << w->findChild<QPushButton *>(QLatin1String(name))->text();
+            passwordShown = box(w, "MailPass")->echoMode() == QLineEdit::Normal;
             for (const char *name : {"MailHost", "MailID", "MailPass", "MailAddr", "MailName"}) {
                 QLineEdit *e = box(w, name);
                 e->setFocus();
@@ -126,7 +130,10 @@ private slots:
         QCOMPARE(setup.windowTitle(), QStringLiteral("EMail Setup"));
         QCOMPARE(captions, (QStringList{"Outgoing Mail Host", "Mail User ID", "Mail Password",
                                         "Sender's EMail Address", "Sender's Name",
-                                        "Reply To Address", "Allow Authentication"}));
+                                        "Reply To Address", "Allow Authentication",
+                                        "Send Test Message", "Save", "Cancel"}));
+        // The password shows as typed.
+        QVERIFY(passwordShown);
         // Enter moves on everywhere but in the password, where it does nothing.
         QCOMPARE(focusAfterEnter,
                  (QStringList{"MailID", "MailPass", "MailPass", "MailName", "MailReply"}));
@@ -199,6 +206,34 @@ private slots:
         QCOMPARE(got[0].rcptTos, QStringList{"office@example.com"});
         QCOMPARE(p.stored().MailHost, QString());
         QCOMPARE(p.store->settings.MailHost, QString());
+    }
+
+    // The dialog's captions; "To:" chooses among the recipients and takes no typing.
+    void emailCaptions()
+    {
+        Program p;
+        TEMailF dialog(*p.store);
+        dialog.setMessage({{"a@example.org", "b@example.org"}, "S", "B"});
+        ModalScript script;
+        QStringList captions;
+        bool toTypable = true;
+        script.then("TEMailF", [&](QWidget *w) {
+            auto *form = w->findChild<QFormLayout *>();
+            for (int row = 0; row < form->rowCount(); ++row)
+                if (auto *l = qobject_cast<QLabel *>(
+                        form->itemAt(row, QFormLayout::LabelRole)->widget()))
+                    captions << l->text();
+            for (const char *name : {"BtnSend", "BtnCancel"})
+                captions << w->findChild<QPushButton *>(QLatin1String(name))->text();
+            toTypable = dialog.toBox()->isEditable();
+            w->findChild<QPushButton *>(QStringLiteral("BtnCancel"))->click();
+        });
+        dialog.compose();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Email"));
+        QCOMPARE(captions, (QStringList{"To:", "Subject:", "Send", "Cancel"}));
+        QVERIFY(!toTypable);
+        QCOMPARE(dialog.toBox()->count(), 2);
     }
 
     void composeSendsBySmtpAndStaysOpenOnFailure()

@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <functional>
+
 using mail::MailMessage;
 using mail::MailSender;
 using testsupport::SmtpTestServer;
@@ -22,6 +24,14 @@ using testsupport::SmtpTestServer;
 namespace {
 
 QString shown(const core::ScriptedPrompts &p) { return p.shown().join(QStringLiteral(" | ")); }
+
+// A server configuration with what `set` changes.
+SmtpTestServer::Config config(const std::function<void(SmtpTestServer::Config &)> &set)
+{
+    SmtpTestServer::Config c;
+    set(c);
+    return c;
+}
 
 class SendTest : public ::testing::Test
 {
@@ -118,7 +128,10 @@ TEST_F(SendTest, ThreeRecipientsGiveThreeMessagesOverThreeConnections)
 
 TEST_F(SendTest, LoginWithTheRightAndTheWrongPassword)
 {
-    SmtpTestServer server({{}, {}, QStringLiteral("clerk"), QStringLiteral("s3cret"), {}});
+    SmtpTestServer server(config([](SmtpTestServer::Config &c) {
+        c.user = QStringLiteral("clerk");
+        c.password = QStringLiteral("s3cret");
+    }));
     ASSERT_NE(server.port(), 0);
     configure(server.port());
     settings.MailAuth = true;
@@ -145,7 +158,10 @@ TEST_F(SendTest, StartTlsWithATrustedAndAnUntrustedCertificate)
     QTemporaryDir dir;
     QString cert, key;
     ASSERT_TRUE(testsupport::MakeCertificate(dir.path(), &cert, &key));
-    SmtpTestServer server({cert, key, {}, {}, {}});
+    SmtpTestServer server(config([&](SmtpTestServer::Config &c) {
+        c.certFile = cert;
+        c.keyFile = key;
+    }));
     ASSERT_NE(server.port(), 0);
 
     configure(server.port(), cert);
@@ -168,9 +184,34 @@ TEST_F(SendTest, StartTlsWithATrustedAndAnUntrustedCertificate)
     EXPECT_EQ(server.messages().size(), 1);
 }
 
+// Port 465 in MailHost means TLS from the first byte. The test needs that port (root, and no
+// mail server of the machine's own there) and says so when it cannot have it.
+TEST_F(SendTest, Port465IsTlsFromTheFirstByte)
+{
+    QTemporaryDir dir;
+    QString cert, key;
+    ASSERT_TRUE(testsupport::MakeCertificate(dir.path(), &cert, &key));
+    SmtpTestServer server(config([&](SmtpTestServer::Config &c) {
+        c.certFile = cert;
+        c.keyFile = key;
+        c.port = 465;
+        c.implicitTls = true;
+    }));
+    if (server.port() == 0)
+        GTEST_SKIP() << "port 465 cannot be had here";
+    configure(0, cert);
+    settings.MailHost = QStringLiteral("127.0.0.1:465");
+    ASSERT_EQ(send({{QStringLiteral("a@example.org")}, QStringLiteral("S"), QStringLiteral("B")}),
+              MailSender::Outcome::Sent)
+        << shown(prompts).toStdString();
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(server.messages()[0].tls);
+}
+
 TEST_F(SendTest, ARefusedRecipientEndsThePassThere)
 {
-    SmtpTestServer server({{}, {}, {}, {}, {QStringLiteral("gone@example.org")}});
+    SmtpTestServer server(config(
+        [](SmtpTestServer::Config &c) { c.refuse = {QStringLiteral("gone@example.org")}; }));
     ASSERT_NE(server.port(), 0);
     configure(server.port());
     EXPECT_EQ(send({{QStringLiteral("a@example.org"), QStringLiteral("gone@example.org"),
@@ -185,6 +226,51 @@ TEST_F(SendTest, ARefusedRecipientEndsThePassThere)
     const QString text = prompts.shown()[0];
     for (const char *part : {"gone@example.org", "recipient", "550", "127.0.0.1:"})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part << " in " << text.toStdString();
+}
+
+// Each refusal names the server, the step the conversation had reached and the server's
+// answer, so the user knows whether to fix the sender, the recipient or the message.
+TEST_F(SendTest, EachRefusalNamesItsStepAndTheServersAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        SmtpTestServer::Config config;
+        const char *step;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"sender",
+         config([](SmtpTestServer::Config &c) { c.refuseSender = "office@example.com"; }),
+         "Step: giving the sender's address",
+         "The server answered: 550 5.7.1 <office@example.com>: sender not allowed"},
+        {"recipient", config([](SmtpTestServer::Config &c) { c.refuse = {"a@example.org"}; }),
+         "Step: giving the recipient's address",
+         "The server answered: 550 5.1.1 <a@example.org>: mailbox unavailable"},
+        {"data", config([](SmtpTestServer::Config &c) { c.refuseData = true; }),
+         "Step: sending the message",
+         "The server answered: 554 5.6.0 message content rejected"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpTestServer server(c.config);
+        ASSERT_NE(server.port(), 0);
+        configure(server.port());
+        prompts.clear();
+        EXPECT_EQ(send({{QStringLiteral("a@example.org")}, QStringLiteral("S"),
+                        QStringLiteral("B")}),
+                  MailSender::Outcome::Failed);
+        EXPECT_FALSE(sentFlag);
+        ASSERT_EQ(prompts.shown().size(), 1);
+        const QString text = prompts.shown()[0];
+        EXPECT_TRUE(text.startsWith(QStringLiteral("information: The message to a@example.org "
+                                                   "was not sent.\nMail server: 127.0.0.1:%1\n")
+                                        .arg(server.port())))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.step))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QLatin1String(c.answer))) << text.toStdString();
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
 }
 
 TEST_F(SendTest, NoServerAndASilentServerEndWithAMessage)
@@ -206,6 +292,22 @@ TEST_F(SendTest, NoServerAndASilentServerEndWithAMessage)
     EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_FALSE(sentFlag);
     ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("did not answer in time")))
+        << shown(prompts).toStdString();
+
+    // A server that greets and then stops answering in the middle of the conversation.
+    prompts.clear();
+    SmtpTestServer stalling(config([](SmtpTestServer::Config &c) { c.stallData = true; }));
+    ASSERT_NE(stalling.port(), 0);
+    configure(stalling.port(), {}, 2);
+    clock.restart();
+    EXPECT_EQ(send({{QStringLiteral("a@example.org")}, QStringLiteral("S"), QStringLiteral("B")}),
+              MailSender::Outcome::Failed);
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_FALSE(sentFlag);
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("Step: sending the message")))
+        << shown(prompts).toStdString();
     EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("did not answer in time")))
         << shown(prompts).toStdString();
 }

@@ -43,9 +43,15 @@ public:
         QString certFile, keyFile;   // offer STARTTLS with these
         QString user, password;      // accept AUTH LOGIN with these only
         QStringList refuse;          // recipients answered with 550
+        QString refuseSender;        // MAIL FROM answered with 550 for this address
+        bool refuseData = false;     // every message answered with 554 after its data
+        bool stallData = false;      // no answer at all once a message's data has arrived
+        int port = 0;                // listen on this port; 0: on a free one
+        bool implicitTls = false;    // with the certificate: TLS from the first byte
     };
 
-    explicit SmtpTestServer(const Config &config = {})
+    SmtpTestServer() : SmtpTestServer(Config{}) {}
+    explicit SmtpTestServer(const Config &config)
     {
         QStringList args{QStringLiteral(QUILLORY_SMTP_SERVER), QStringLiteral("--out"),
                          m_out.path()};
@@ -57,6 +63,16 @@ public:
                  << config.password;
         for (const QString &r : config.refuse)
             args << QStringLiteral("--refuse") << r;
+        if (!config.refuseSender.isEmpty())
+            args << QStringLiteral("--refuse-sender") << config.refuseSender;
+        if (config.refuseData)
+            args << QStringLiteral("--refuse-data");
+        if (config.stallData)
+            args << QStringLiteral("--stall-data");
+        if (config.port != 0)
+            args << QStringLiteral("--port") << QString::number(config.port);
+        if (config.implicitTls)
+            args << QStringLiteral("--implicit-tls");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(QUILLORY_SYSTEM_PYTHON), args);
         QElapsedTimer clock;
@@ -80,7 +96,8 @@ public:
         }
     }
 
-    // 0 when the server did not start.
+    // 0 when the server did not start (a port given in the configuration that cannot be had,
+    // for one).
     int port() const { return m_port; }
 
     // Every message accepted so far, in the order they arrived.

@@ -7,9 +7,14 @@ client's address (one per connection), the raw bytes as received (base64), and t
 body as Python's e-mail package decodes them: an independent reader of what we send.
 
 Options: --out DIR, --cert PEM --key PEM (offer STARTTLS), --user NAME --password PW (accept
-AUTH LOGIN with these only), --refuse ADDR (answer 550 to this recipient, repeatable).
+AUTH LOGIN with these only), --refuse ADDR (answer 550 to this recipient, repeatable),
+--refuse-sender ADDR (answer 550 to MAIL FROM with this address), --refuse-data (answer 554
+once a message's data has arrived), --stall-data (never answer once a message's data has
+arrived), --port N (listen there instead of on a free port), --implicit-tls (with --cert and
+--key: TLS from the first byte instead of STARTTLS).
 """
 import argparse
+import asyncio
 import base64
 import email
 import email.policy
@@ -31,11 +36,21 @@ def free_port():
 
 
 class Handler:
-    def __init__(self, out, refuse):
+    def __init__(self, out, refuse, refuse_sender, refuse_data, stall_data):
         self.out = out
+        self.stall_data = stall_data
         self.refuse = set(refuse)
+        self.refuse_sender = refuse_sender
+        self.refuse_data = refuse_data
         self.count = 0
         self.lock = threading.Lock()
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if address == self.refuse_sender:
+            return "550 5.7.1 <%s>: sender not allowed" % address
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.refuse:
@@ -44,6 +59,10 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.refuse_data:
+            return "554 5.6.0 message content rejected"
+        if self.stall_data:
+            await asyncio.sleep(3600)
         raw = envelope.original_content
         msg = email.message_from_bytes(raw, policy=email.policy.default)
         with self.lock:
@@ -53,7 +72,8 @@ class Handler:
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "peer": "%s:%s" % tuple(session.peer[:2]),
-            "tls": session.ssl is not None,
+            "tls": session.ssl is not None
+                   or server.transport.get_extra_info("ssl_object") is not None,
             "login": (session.auth_data or b"").decode("utf-8", "replace"),
             "raw": base64.b64encode(raw).decode("ascii"),
             "headers": {k: str(v) for k, v in msg.items()},
@@ -74,13 +94,18 @@ def main():
     p.add_argument("--user")
     p.add_argument("--password")
     p.add_argument("--refuse", action="append", default=[])
+    p.add_argument("--refuse-sender")
+    p.add_argument("--refuse-data", action="store_true")
+    p.add_argument("--stall-data", action="store_true")
+    p.add_argument("--port", type=int)
+    p.add_argument("--implicit-tls", action="store_true")
     a = p.parse_args()
 
     kwargs = {"auth_require_tls": False}
     if a.cert:
         ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         ctx.load_cert_chain(a.cert, a.key)
-        kwargs["tls_context"] = ctx
+        kwargs["ssl_context" if a.implicit_tls else "tls_context"] = ctx
     if a.user is not None:
         def authenticator(server, session, envelope, mechanism, auth_data):
             ok = (mechanism == "LOGIN" and auth_data.login == a.user.encode()
@@ -90,8 +115,9 @@ def main():
         kwargs["authenticator"] = authenticator
         kwargs["auth_exclude_mechanism"] = ["PLAIN"]
 
-    port = free_port()
-    controller = Controller(Handler(a.out, a.refuse), hostname="127.0.0.1", port=port,
+    port = a.port or free_port()
+    controller = Controller(Handler(a.out, a.refuse, a.refuse_sender, a.refuse_data,
+                                    a.stall_data), hostname="127.0.0.1", port=port,
                             **kwargs)
     controller.start()
     print("PORT %d" % port, flush=True)

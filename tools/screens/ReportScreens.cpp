@@ -1,4 +1,5 @@
-// The report viewer showing the sales summary and the receivables of the demo data.
+// The report viewer showing the sales summary and the receivables of the demo data, and the
+// stock on hand and the cost of goods sold.
 
 #include "ReportScreens.h"
 
@@ -7,6 +8,7 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportState.h"
 #include "reports/ReportU.h"
+#include "reports/InventoryReports.h"
 #include "reports/SalesReports.h"
 #include "reports/DocumentBatches.h"
 #include "reports/PainterDevice.h"
@@ -120,7 +122,9 @@ void photographSalesReports(data::DataStore &store, const QString &out)
         const char *file;
         void (*generator)(reports::ReportRun &);
     } shots[] = {{"sales-summary.png", reports::SalesSummaryReport},
-                 {"receivables.png", reports::ReceivablesReport}};
+                 {"receivables.png", reports::ReceivablesReport},
+                 {"stock-on-hand.png", reports::StockOnHandReport},
+                 {"cost-of-goods-sold.png", reports::CostOfGoodsSoldReport}};
     for (const auto &shot : shots) {
         ScreenUi ui(store, viewer, out + QLatin1Char('/') + QLatin1String(shot.file));
         reports::ReportRun run{store, state, status, ui};

@@ -6,7 +6,8 @@ namespace data {
 class DataStore;
 }
 
-// Photographs the report viewer with the sales summary and the receivables into OUT.
+// Photographs the report viewer with the sales summary, the receivables, the stock on hand and
+// the cost of goods sold into OUT.
 void photographSalesReports(data::DataStore &store, const QString &out);
 
 // Photographs an invoice (with a logo and letterhead), a bill, a statement and a packing list
