@@ -22,6 +22,7 @@
 #include "data/Maintenance.h"
 #include "data/Upgrade.h"
 #include "import/ImportU.h"
+#include "labels/LabelWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +99,7 @@ void TMain::connectCommands()
     report("actComposeBulkEMail", reports::BulkEMail);
     report("actDeleteCustomers", reports::DeleteInactiveCustomers);
     connectDocumentCommands();
+    connectLabelCommands();
 }
 
 void TMain::connectDocumentCommands()
@@ -141,6 +143,22 @@ void TMain::connectDocumentCommands()
     statements("actReportsStatementsEMailDue", BatchChoice::ByDates, Delivery::EMail);
     statements("actReportsStatementsEMailSelected", BatchChoice::Chosen, Delivery::EMail);
 
+}
+
+void TMain::connectLabelCommands()
+{
+    using labels::LabelKind;
+    auto on = [this](const char *name, auto handler) {
+        connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this, handler);
+    };
+    auto kind = [&](const char *name, LabelKind k) { on(name, [this, k] { labels().run(k); }); };
+    kind("actLabelsCustomers", LabelKind::SelectedCustomers);
+    kind("actLabelsPastDue", LabelKind::PastDueBilling);
+    kind("actLabelsStatements", LabelKind::BalanceDueStatements);
+    kind("actLabelsGroups", LabelKind::CustomerGroups);
+    kind("actEstimatesMailingLabels", LabelKind::Estimates);
+    on("actInvoicesLabels", [this] { labels().invoicesDated(); });
+    on("actLabelsInvoicesDated", [this] { labels().invoicesDated(); });
 }
 
 void TMain::ReportFontClick()

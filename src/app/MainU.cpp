@@ -7,6 +7,7 @@
 #include "DriveDirU.h"
 #include "HelpU.h"
 #include "StatusBarSink.h"
+#include "labels/LabelWindows.h"
 #include "mail/EMailSetupU.h"
 #include "mail/EMailU.h"
 #include "core/Prompts.h"
@@ -101,6 +102,10 @@ const char *const kAvailable[] = {
     "actStockOnHand", "actPurchasingHistory",
     // Customer profile, bulk e-mail and the deletion of inactive customers
     "actProfileCustomers", "actProfileGroups", "actComposeBulkEMail", "actDeleteCustomers",
+
+    // Labels
+    "actInvoicesLabels", "actEstimatesMailingLabels", "actLabelsCustomers",
+    "actLabelsInvoicesDated", "actLabelsPastDue", "actLabelsStatements", "actLabelsGroups",
 };
 
 } // namespace
@@ -388,6 +393,7 @@ void TMain::setUpReportFont()
 void TMain::setReportState(reports::ReportState *report)
 {
     m_report = report;
+    m_labels.reset();
     m_reports.reset();
     if (m_report) {
         m_report->printer = m_printer.get();
@@ -409,6 +415,15 @@ ReportCommands &TMain::reports()
                                                      m_masters->groupChooser(), this);
     }
     return *m_reports;
+}
+
+LabelWindows &TMain::labels()
+{
+    if (!m_labels)
+        m_labels = std::make_unique<LabelWindows>(m_store, reports().state(), *m_status,
+                                                  reports().windows(),
+                                                  m_masters->groupChooser(), this);
+    return *m_labels;
 }
 
 void TMain::checkPreferenceItems()

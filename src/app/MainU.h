@@ -20,6 +20,7 @@ class THelp;
 class TDriveDir;
 class TEMailF;
 class TEMailSetup;
+class LabelWindows;
 class MasterWindows;
 class ReportCommands;
 class DocumentWindows;
@@ -85,6 +86,8 @@ public:
     reports::QtPrinterSource &printer() { return *m_printer; }
     // The report windows and commands, made on first use over the report state.
     ReportCommands &reports();
+    // The label commands, made on first use over the report windows.
+    LabelWindows &labels();
 
     // The current invoice and estimate of the application context, not owned: makes the
     // invoice and estimate windows over them, which the invoice and estimate commands run.
@@ -111,6 +114,8 @@ private:
     void connectCommands();
     // The batches of customer documents and statements (MainCommands.cpp).
     void connectDocumentCommands();
+    // The label commands (MainCommands.cpp).
+    void connectLabelCommands();
     void setUpReportFont();
     void checkPreferenceItems();
     // Start-up steps of their own: reading the settings record (false when the program was
@@ -160,6 +165,7 @@ private:
     // The report state of a window made without one (tests).
     reports::ReportState m_ownReport;
     std::unique_ptr<ReportCommands> m_reports;
+    std::unique_ptr<LabelWindows> m_labels;
     // The current printer: the system default until Printer Setup chooses another.
     std::unique_ptr<reports::QtPrinterSource> m_printer;
     std::unique_ptr<DocumentWindows> m_documents;

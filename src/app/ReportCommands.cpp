@@ -52,6 +52,11 @@ ReportCommands::ReportCommands(data::DataStore &store, reports::ReportState &sta
 
 ReportCommands::~ReportCommands() = default;
 
+reports::ReportUi &ReportCommands::windows()
+{
+    return *m_windows;
+}
+
 void ReportCommands::run(const std::function<void(reports::ReportRun &)> &generator)
 {
     reports::ReportRun run{m_store, m_state, m_status, *m_windows};

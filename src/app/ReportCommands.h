@@ -39,6 +39,8 @@ public:
     reports::TReportF &viewer() { return *m_viewer; }
     reports::ReportState &state() { return m_state; }
     reports::TDateSpan &dateSpan() { return *m_dateSpan; }
+    // The date span, pick lists and viewer as a report generator reaches them.
+    reports::ReportUi &windows();
 
     // Runs `generator` over the report state, with the real windows.
     void run(const std::function<void(reports::ReportRun &)> &generator);

@@ -132,15 +132,16 @@ QPageLayout DefaultPaperLayout()
                        QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
 }
 
-PdfDevice::PdfDevice(const QString &fileName, const QPageLayout &layout)
-    : PdfDevice(std::make_unique<QPdfWriter>(fileName), layout)
+PdfDevice::PdfDevice(const QString &fileName, const QPageLayout &layout, int resolution)
+    : PdfDevice(std::make_unique<QPdfWriter>(fileName), layout, resolution)
 {
 }
 
-PdfDevice::PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layout)
+PdfDevice::PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layout,
+                     int resolution)
     : PainterDevice(writer.get(), writer.get()), m_writer(std::move(writer))
 {
-    m_writer->setResolution(300);
+    m_writer->setResolution(resolution > 0 ? resolution : 300);
     m_writer->setPageLayout(layout.isValid() ? layout : DefaultPaperLayout());
     m_writer->setCreator(QStringLiteral("Quillory"));
 }

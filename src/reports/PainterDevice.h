@@ -68,14 +68,16 @@ QPageLayout DefaultPaperLayout();
 class PdfDevice final : public PainterDevice
 {
 public:
-    // 300 units per inch on the pages of `layout` (the current printer's, so that the file
-    // shows the printed pages); A4 portrait with margins of a quarter inch when it is invalid.
-    explicit PdfDevice(const QString &fileName, const QPageLayout &layout = {});
+    // `resolution` units per inch on the pages of `layout` (the current printer's, so that the
+    // file shows the printed pages); A4 portrait with margins of a quarter inch when it is
+    // invalid.
+    explicit PdfDevice(const QString &fileName, const QPageLayout &layout = {},
+                       int resolution = 300);
     ~PdfDevice() override;
     QPdfWriter &writer() { return *m_writer; }
 
 private:
-    PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layout);
+    PdfDevice(std::unique_ptr<QPdfWriter> writer, const QPageLayout &layout, int resolution);
     std::unique_ptr<QPdfWriter> m_writer;
 };
 

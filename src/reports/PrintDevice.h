@@ -23,6 +23,8 @@ public:
     virtual bool beginJob() = 0;
     virtual bool newPage() = 0;
     virtual bool endJob() = 0;
+    // The name the print queue shows for the next job; devices without a queue ignore it.
+    virtual void setJobName(const QString &) {}
 
     // The printable area.
     virtual int pageWidth() const = 0;

@@ -18,6 +18,7 @@ public:
     {
     }
     ~QPrinterDevice() override { endJob(); }
+    void setJobName(const QString &name) override { m_printer->setDocName(name); }
 
 private:
     std::unique_ptr<QPrinter> m_printer;

@@ -1,6 +1,7 @@
 #include "ReportU.h"
 
 #include "PainterDevice.h"
+#include "PdfFile.h"
 #include "PlainText.h"
 #include "ReportState.h"
 #include "RptUtil.h"
@@ -266,37 +267,23 @@ void TReportF::mPrintClick()
 
 void TReportF::SaveAsPdfClick()
 {
-    const QString cwd = QDir::currentPath();
-    QString name = m_prompts.saveFile(QStringLiteral("Save as PDF"), QString(),
-                                      QStringLiteral("PDF files (*.pdf)"));
-    QDir::setCurrent(cwd);
+    const QString name = ChoosePdfFile(m_prompts, QStringLiteral("Save as PDF"));
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty()) {
-        name += QStringLiteral(".pdf");
-        // The dialog asked about the name as typed, not about this one.
-        if (QFileInfo::exists(name) &&
-            !m_prompts.confirmYesNo(name + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                    QStringLiteral("Save as PDF")))
-            return;
-    }
     // The pages of the current printer, so the file shows what "Print" would print.
     QPageLayout layout;
     if (m_state.printer && m_state.printer->available())
         if (const std::unique_ptr<PrintDevice> printer = m_state.printer->open())
             layout = printer->pageLayout();
-    // Written beside its place and moved in when complete, so a failure keeps any old file.
-    const QString temporary = name + QStringLiteral(".part");
+    const QString temporary = PartialPdfName(name);
     bool ok = false;
     {
         PdfDevice pdf(temporary, layout);
         ok = PrintScript(m_state, pdf, nullptr, PaperFit::WidthAndPages);
     }
-    if (ok && QFile::exists(name))
-        ok = QFile::remove(name);
-    if (ok)
-        ok = QFile::rename(temporary, name);
-    if (!ok) {
+    if (ok) {
+        PlacePdfFile(m_prompts, temporary, name);
+    } else {
         QFile::remove(temporary);
         m_prompts.information(QStringLiteral("Unable to save to: ") + name);
     }

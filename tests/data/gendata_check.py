@@ -211,6 +211,9 @@ def check_facts(tables, invoices):
     for r in rows['LABELS']:
         require(r['WIDTH'] > 0 and r['HEIGHT'] > 0 and 1 <= r['NACROSS'] <= 9,
                 'label stock %r has no size' % r['NAME'].rstrip())
+        # Dimensions are printer points: no label is smaller than half an inch (36 points).
+        require(r['WIDTH'] >= 36 and r['HEIGHT'] >= 36,
+                'label stock %r is not measured in points' % r['NAME'].rstrip())
 
     # What real data has: accented names, memos, unpaid and part-paid invoices.
     require(any(any(ord(ch) > 0x7f for ch in r['FIRST'] + r['LAST']) for r in rows['CUST6']),

@@ -880,7 +880,7 @@ bool Generator::labels(std::string *error)
     struct Stock
     {
         const char *name;
-        double m[8];  // TopM LeftM BottomM RightM Width Height HGap VGap
+        double m[8];  // TopM LeftM BottomM RightM Width Height HGap VGap, in inches
         int across;
         bool continuous;
     };
@@ -899,7 +899,8 @@ bool Generator::labels(std::string *error)
     for (const Stock &s : stocks) {
         if (!w.append()) break;
         text(name, s.name);
-        for (int i = 0; i < 8; ++i) f4assignDouble(w.field(measures[i]), s.m[i]);
+        // A stock's dimensions are kept in printer points, 72 to the inch.
+        for (int i = 0; i < 8; ++i) f4assignDouble(w.field(measures[i]), s.m[i] * 72);
         f4assignLong(across, s.across);
         logical(cont, s.continuous);
     }
