@@ -243,6 +243,7 @@ struct TestWaits : CardWaits
     }
     void busy(bool on) override
     {
+        if (!on && prompts.shown().size() != shownWhenBusy) shownWhileBusy = true;
         busyNow = on;
         shownWhenBusy = prompts.shown().size();
     }
