@@ -25,6 +25,10 @@ CardPrefill CardPrefillFor(data::DataStore &store, const CurrentInvoice &invoice
         if (FindCustomer(store, h.CuNo)) {
             prefill.address = store.customer.addr1.trimmed();
             prefill.zip = store.customer.zip.trimmed();
+            // A ZIP+4 written "12345-6789" fits the nine places of the box without its hyphen;
+            // cut to nine places it would name another area.
+            if (prefill.zip.size() > kCardZipLength)
+                prefill.zip.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
         }
         store.customer = kept;
     }

@@ -15,6 +15,9 @@ class DataStore;
 // leaves in it.
 namespace invoicing {
 
+// The places of the card dialog's "Zip Code".
+constexpr int kCardZipLength = 9;
+
 // The boxes the card dialog opens with.
 struct CardPrefill
 {

@@ -107,13 +107,18 @@ TChargeit::TChargeit(data::DataStore &store, QWidget *parent)
     m_expiry->setInputMask(QStringLiteral("00/00"));
     m_securityCode = box("SecurityCode", 4);
     m_address = box("Address", 0);
-    m_zip = box("Zip", 9);
+    m_zip = box("Zip", invoicing::kCardZipLength);
     m_invoice = box("InvoiceNo", 6);
     // Nothing typed here is offered again by an input method or a drag.
     for (QLineEdit *e : {m_cardNumber, m_expiry, m_securityCode}) {
         e->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
         e->setDragEnabled(false);
     }
+
+    // Wide enough to show what each box may hold.
+    const int character = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    m_cardNumber->setMinimumWidth(character * 22);
+    m_address->setMinimumWidth(character * 34);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Amount:"), m_amount);

@@ -243,6 +243,16 @@ private slots:
         verifyCardCleared(p);
         QCOMPARE(p.dialog->result().answer, QString());
         QCOMPARE(p.store->customer.cuno, 0); // the customer buffer as it was
+
+        // A ZIP+4 with its hyphen is shown without it rather than cut to nine places.
+        QVERIFY(invoicing::FindCustomer(*p.store, 5));
+        p.store->customer.zip = QStringLiteral("02134-1234");
+        p.store->StoreCUST6();
+        process(p, invoice, [&](QWidget *w) {
+            zip = static_cast<TChargeit *>(w)->zipBox()->text();
+            w->close();
+        });
+        QCOMPARE(zip, QStringLiteral("021341234"));
     }
 
     void helpWhenCardProcessingIsOff()

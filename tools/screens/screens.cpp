@@ -6,6 +6,7 @@
 // Run it under a real X server (scripts/screenshots uses Xvfb); the data directory should hold
 // demo data (gendata).
 
+#include "CardScreens.h"
 #include "MasterWindows.h"
 #include "QtPrompts.h"
 #include "ReportScreens.h"
@@ -135,5 +136,6 @@ int main(int argc, char *argv[])
     dateSpan.runPeriod();
     photographSalesReports(store, out);
     photographDocuments(store, out);
+    photographCardDialog(store, out);
     return 0;
 }
