@@ -7,6 +7,8 @@
 // demo data (gendata).
 
 #include "DocumentWindows.h"
+
+#include "CardScreens.h"
 #include "MasterWindows.h"
 #include "QtPrompts.h"
 #include "ReportScreens.h"
@@ -205,5 +207,7 @@ int main(int argc, char *argv[])
     grabNextWindow(out + QStringLiteral("/estimate-editor.png"));
     docs.estimateEditor().run();
     store.closeAll();
+
+    photographCardDialog(store, out);
     return 0;
 }
