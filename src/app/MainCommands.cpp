@@ -10,6 +10,8 @@
 #include "ReportCommands.h"
 #include "StatusBarSink.h"
 #include "mail/EMailSetupU.h"
+#include "invoicing/DefTaxU.h"
+#include "invoicing/StationaryU.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "reports/QtPrinter.h"
@@ -60,6 +62,8 @@ void TMain::connectCommands()
     on("actCustomersImport", [this] { m_import->run(import::ImportKind::Customers); });
     on("actProductsImport", [this] { m_import->run(import::ImportKind::Products); });
     on("actEMailSetup", [this] { m_emailSetup->run(); });
+    on("actInvoiceAndTaxSetup", [this] { m_taxDef->run(); });
+    on("actStationery", [this] { m_stationery->run(); });
     // Invoices "Edit" also stands behind the panel's "EMail\r\nInvoices"; Estimates "Edit"
     // behind "Edit\r\nQuotes".
     on("actInvoicesEdit", [this] {

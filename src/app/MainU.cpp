@@ -8,6 +8,11 @@
 #include "HelpU.h"
 #include "StatusBarSink.h"
 #include "labels/LabelWindows.h"
+#include "invoicing/ChargeitU.h"
+#include "invoicing/DefTaxU.h"
+#include "invoicing/StationaryU.h"
+#include "invoicing/EstimateU.h"
+#include "invoicing/InvoiceU.h"
 #include "mail/EMailSetupU.h"
 #include "mail/EMailU.h"
 #include "core/Prompts.h"
@@ -89,8 +94,8 @@ const char *const kAvailable[] = {
     // Reports, Sales
     "actSalesSummary", "actProductSummary", "actProductBuyers", "actIncomeSummary",
     "actReceivableIncome", "actTaxSummary", "actSalesByDept",
-    // Customer documents and statements
-    "actInvoicesPrint", "actInvoicesEMail", "actInvoicesPackingList", "actEstimatesPrint",
+    // Customer documents and statements, and the setup of invoices and stationery
+    "actStationery", "actInvoiceAndTaxSetup", "actInvoicesPrint", "actInvoicesEMail", "actInvoicesPackingList", "actEstimatesPrint",
     "actEstimatesEMail", "actReportsInvoicesPrintDates", "actReportsInvoicesPrintSelected",
     "actReportsInvoicesEMailDates", "actReportsInvoicesEMailSelected", "actReportsBillsPrintDue",
     "actReportsBillsPrintSelected", "actReportsBillsEMailDue", "actReportsBillsEMailSelected",
@@ -125,6 +130,8 @@ TMain::TMain(data::DataStore &store, core::Prompts &prompts, std::function<void(
       m_email(new TEMailF(store, {}, {}, this)),
       m_emailSetup(new TEMailSetup(
           store, {}, [this](int topic) { m_help->showTopic(topic); }, this)),
+      m_taxDef(new TTaxDef(store, [this](int topic) { m_help->showTopic(topic); }, this)),
+      m_stationery(new TStationary(store, [this](int topic) { m_help->showTopic(topic); }, this)),
       m_printer(std::make_unique<reports::QtPrinterSource>())
 {
     setObjectName(QStringLiteral("TMain"));
@@ -254,9 +261,29 @@ void TMain::updateMenuActionState()
 
 void TMain::setDocuments(invoicing::Documents &documents)
 {
-    m_documents = std::make_unique<DocumentWindows>(
-        m_store, documents, m_masters->picker(), *m_status,
-        [this](int topic) { m_help->showTopic(topic); }, this);
+    auto showHelp = [this](int topic) { m_help->showTopic(topic); };
+    m_documents = std::make_unique<DocumentWindows>(m_store, documents, m_masters->picker(),
+                                                    *m_status, showHelp, this);
+    m_chargeit = new TChargeit(m_store, this);
+    m_charge = std::make_unique<ChargeContext>(ChargeContext{m_store, *m_chargeit, showHelp});
+    // The editors' buttons whose work belongs to the documents, labels and card processing.
+    using invoicing::DocumentAction;
+    TInvoice &invoice = m_documents->invoiceEditor();
+    invoice.setAction(DocumentAction::Print,
+                      [this, &documents] { reports().printInvoice(documents.invoice); });
+    invoice.setAction(DocumentAction::EMail,
+                      [this, &documents] { reports().emailInvoice(documents.invoice); });
+    invoice.setAction(DocumentAction::PackingList,
+                      [this, &documents] { reports().packingList(documents.invoice); });
+    invoice.setAction(DocumentAction::Labels,
+                      [this, &documents] { labels().invoiceOnScreen(documents.invoice); });
+    invoice.setAction(DocumentAction::ProcessCard,
+                      [this, &documents] { ProcessCard(*m_charge, documents.invoice); });
+    TEstimate &estimate = m_documents->estimateEditor();
+    estimate.setAction(DocumentAction::Print,
+                       [this, &documents] { reports().printEstimate(documents.estimate); });
+    estimate.setAction(DocumentAction::EMail,
+                       [this, &documents] { reports().emailEstimate(documents.estimate); });
     updateMenuActionState();
 }
 

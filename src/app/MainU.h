@@ -20,10 +20,14 @@ class THelp;
 class TDriveDir;
 class TEMailF;
 class TEMailSetup;
+class TStationary;
+class TTaxDef;
 class LabelWindows;
 class MasterWindows;
 class ReportCommands;
 class DocumentWindows;
+class TChargeit;
+struct ChargeContext;
 class TFmtDef;
 class TImport;
 
@@ -72,6 +76,8 @@ public:
     // The e-mail dialog every message leaves through, and the mail setup.
     TEMailF &email() { return *m_email; }
     TEMailSetup &emailSetup() { return *m_emailSetup; }
+    TTaxDef &taxSetup() { return *m_taxDef; }
+    TStationary &stationerySetup() { return *m_stationery; }
     const QFont &reportFont() const { return m_reportFont; }
     QString versionText() const { return m_version; }
     int currentSection() const { return m_section; }
@@ -152,6 +158,8 @@ private:
     TImport *m_import;
     TEMailF *m_email;
     TEMailSetup *m_emailSetup;
+    TTaxDef *m_taxDef;
+    TStationary *m_stationery;
     QWidget *m_buttonBar = nullptr;
     QList<QToolButton *> m_sectionButtons;
     QList<QFrame *> m_panels;
@@ -169,4 +177,7 @@ private:
     // The current printer: the system default until Printer Setup chooses another.
     std::unique_ptr<reports::QtPrinterSource> m_printer;
     std::unique_ptr<DocumentWindows> m_documents;
+    // The card dialog behind the invoice editor's "Process Credit Card".
+    TChargeit *m_chargeit = nullptr;
+    std::unique_ptr<ChargeContext> m_charge;
 };

@@ -1,6 +1,10 @@
 #include "ReportCommands.h"
 
+#include "core/Status.h"
 #include "data/DataStore.h"
+#include "reports/DocumentBuilder.h"
+#include "reports/ReportState.h"
+#include "reports/RptUtil.h"
 #include "mail/EMailU.h"
 #include "masters/MultGroupU.h"
 #include "masters/Picker.h"
@@ -8,6 +12,8 @@
 #include "reports/DateSpanU.h"
 #include "reports/ReportU.h"
 #include "reports/ReportWindows.h"
+
+#include <QApplication>
 
 ReportCommands::ReportCommands(data::DataStore &store, reports::ReportState &state,
                                core::StatusSink &status, masters::Picker &picker,
@@ -61,4 +67,60 @@ void ReportCommands::run(const std::function<void(reports::ReportRun &)> &genera
 {
     reports::ReportRun run{m_store, m_state, m_status, *m_windows};
     generator(run);
+}
+
+void ReportCommands::editorDocument(bool print,
+                                    const std::function<void(reports::DocumentBuilder &)> &build)
+{
+    reports::ReportRun run{m_store, m_state, m_status, *m_windows};
+    reports::DocumentBuilder docs(run);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    build(docs);
+    QApplication::restoreOverrideCursor();
+    if (print) {
+        if (!m_state.script.isEmpty()) m_windows->showViewer(m_state);
+    } else {
+        core::ShowStatus(m_status, docs.mail().statusText());
+    }
+    reports::FinishReport(m_state);
+}
+
+void ReportCommands::printInvoice(const invoicing::CurrentInvoice &invoice)
+{
+    editorDocument(true, [&](reports::DocumentBuilder &docs) {
+        docs.StartItemTable();
+        docs.InvoiceDocument(invoice, reports::InvoiceMode::Invoice, reports::Delivery::Print);
+    });
+}
+
+void ReportCommands::emailInvoice(const invoicing::CurrentInvoice &invoice)
+{
+    editorDocument(false, [&](reports::DocumentBuilder &docs) {
+        docs.StartItemTable();
+        docs.InvoiceDocument(invoice, reports::InvoiceMode::Invoice, reports::Delivery::EMail);
+    });
+}
+
+void ReportCommands::packingList(const invoicing::CurrentInvoice &invoice)
+{
+    editorDocument(true, [&](reports::DocumentBuilder &docs) {
+        docs.StartPackingTable();
+        docs.PackingListDocument(invoice);
+    });
+}
+
+void ReportCommands::printEstimate(const invoicing::CurrentEstimate &estimate)
+{
+    editorDocument(true, [&](reports::DocumentBuilder &docs) {
+        docs.StartItemTable();
+        docs.EstimateDocument(estimate, reports::Delivery::Print);
+    });
+}
+
+void ReportCommands::emailEstimate(const invoicing::CurrentEstimate &estimate)
+{
+    editorDocument(false, [&](reports::DocumentBuilder &docs) {
+        docs.StartItemTable();
+        docs.EstimateDocument(estimate, reports::Delivery::EMail);
+    });
 }

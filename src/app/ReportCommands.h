@@ -20,7 +20,12 @@ class DataStore;
 namespace masters {
 class Picker;
 }
+namespace invoicing {
+struct CurrentEstimate;
+struct CurrentInvoice;
+}
 namespace reports {
+class DocumentBuilder;
 class ReportWindows;
 class TDateSpan;
 class TReportF;
@@ -45,7 +50,19 @@ public:
     // Runs `generator` over the report state, with the real windows.
     void run(const std::function<void(reports::ReportRun &)> &generator);
 
+    // The editors' document buttons: the invoice, its packing list or the estimate on screen,
+    // as it stands (saved or not), shown in the viewer or e-mailed to its bill-to address. The
+    // editor's tables stay open.
+    void printInvoice(const invoicing::CurrentInvoice &invoice);
+    void emailInvoice(const invoicing::CurrentInvoice &invoice);
+    void packingList(const invoicing::CurrentInvoice &invoice);
+    void printEstimate(const invoicing::CurrentEstimate &estimate);
+    void emailEstimate(const invoicing::CurrentEstimate &estimate);
+
 private:
+    // Builds one document with the builder, then shows it or says what its e-mail did.
+    void editorDocument(bool print, const std::function<void(reports::DocumentBuilder &)> &build);
+
     data::DataStore &m_store;
     reports::ReportState &m_state;
     core::StatusSink &m_status;

@@ -203,12 +203,15 @@ void DocumentEditor::documentButtonClick(DocumentAction action)
             m_store.prompts().information(QStringLiteral("Customer must be selected to print"));
             return;
         }
-        // The document shows the boxes as they stand; nothing is stored.
-        keepTypedTexts();
-        if (!takeAmounts()) return;
     }
-    BusyCursor busy;
+    // The document, its labels and a card payment take the boxes as they stand; nothing is
+    // stored. Each action shows its own windows (the viewer, the label and card dialogs) and
+    // its own busy cursor while it works.
+    keepTypedTexts();
+    if (!takeAmounts()) return;
     m_actions[size_t(action)]();
+    // A card payment changes the payments, the note and the remarks.
+    if (action == DocumentAction::ProcessCard) display();
 }
 
 void DocumentEditor::prepareBoxes()

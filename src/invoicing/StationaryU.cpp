@@ -41,9 +41,10 @@ QWidget *inches(QWidget *parent, MoneyBox *box)
     return row;
 }
 
-bool isFile(const QString &path)
+// Whether `path` names a file; a name without a folder is one in the data directory `data`.
+bool isFile(const QString &data, const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.isEmpty() && QFileInfo(QDir(data).filePath(path)).isFile();
 }
 
 } // namespace
@@ -127,12 +128,12 @@ void TStationary::BtnLogoClick()
                                                 kPictureFilter);
     QDir::setCurrent(working);
     if (chosen.isEmpty()) chosen = start;
-    if (!isFile(chosen)) {
+    if (!isFile(m_store.directory(), chosen)) {
         m_logo->clear();
         return;
     }
     // A picture in the data directory is kept by its name there, so the path stays short.
-    const QString relative = QDir(working).relativeFilePath(chosen);
+    const QString relative = QDir(m_store.directory()).relativeFilePath(chosen);
     if (!relative.startsWith(QLatin1String(".."))) chosen = relative;
     if (chosen.size() > m_logo->maxLength()) {
         m_store.prompts().information(
@@ -168,7 +169,7 @@ bool TStationary::BtnSaveClick()
     s.LogoWidth = *width;
     // A picture that is not there is not kept.
     const QString logo = m_logo->text().trimmed();
-    s.LogoFile = isFile(logo) ? logo : QString();
+    s.LogoFile = isFile(m_store.directory(), logo) ? logo : QString();
     QString *texts[5] = {&s.Company, &s.Addr1, &s.Addr2, &s.Addr3, &s.Addr4};
     for (int i = 0; i < 5; ++i) *texts[i] = m_letterhead[i]->text().trimmed();
     s.CloLine = m_closing->text().trimmed();

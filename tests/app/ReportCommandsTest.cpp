@@ -13,6 +13,10 @@
 #include "core/Status.h"
 #include "data/DataStore.h"
 #include "data/Maintenance.h"
+#include "DocumentWindows.h"
+#include "invoicing/DocumentEditor.h"
+#include "invoicing/Documents.h"
+#include "invoicing/InvoiceU.h"
 #include "invoicing/EstimateStore.h"
 #include "invoicing/InvoiceStore.h"
 #include "mail/SmtpTestServer.h"
@@ -24,6 +28,8 @@
 #include "support/ModalScript.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QComboBox>
@@ -368,6 +374,88 @@ private slots:
         QCOMPARE(p.prompts.shown(), QStringList());
         for (int t = 0; t < data::kTableCount; ++t) QVERIFY(!p.store->data(TableId(t)));
         QCOMPARE(p.exits, 0);
+    }
+
+    // The editors' document buttons: without a customer they say so; with one, the document
+    // as the boxes stand (a discount typed, not saved) goes to the viewer.
+    void editorButtonsPrintTheDocumentOnScreen()
+    {
+        Program p;
+        p.addSale();
+        p.addQuote();
+        invoicing::Documents documents;
+        p.window->setDocuments(documents);
+        // Every document button of the invoice editor has its work now.
+        for (auto action : {invoicing::DocumentAction::Print, invoicing::DocumentAction::EMail,
+                            invoicing::DocumentAction::PackingList,
+                            invoicing::DocumentAction::Labels,
+                            invoicing::DocumentAction::ProcessCard})
+            QVERIFY(p.window->documents()->invoiceEditor().hasAction(action));
+        QString printed, packing;
+        auto type = [](QWidget *w, const char *name, const QString &text) {
+            auto *box = w->findChild<QLineEdit *>(QLatin1String(name));
+            if (!w->isActiveWindow()) QApplication::setActiveWindow(w);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+        };
+        {
+            // Cancel on a new invoice ends the loop.
+            testsupport::ModalScript script;
+            script.then("TPickInv", [](QWidget *list) { click(list, "newButton"); })
+                .then("TInvoice", [&](QWidget *editor) {
+                    click(editor, "BtnPrint");
+                    click(editor, "BtnCancel");
+                });
+            p.window->findChild<QAction *>(QStringLiteral("actInvoicesEdit"))->trigger();
+            QVERIFY2(script.done(), qPrintable(script.failure()));
+            QCOMPARE(p.prompts.shown(),
+                     QStringList("information: Customer must be selected to print"));
+        }
+        testsupport::ModalScript script;
+        script.then("TPickInv", [](QWidget *list) { click(list, "selectButton"); })
+            .then("TInvoice", [&](QWidget *editor) {
+                type(editor, "Discount", QStringLiteral("10"));
+                click(editor, "BtnPrint");
+            })
+            .then("TReportF", [&](QWidget *viewer) {
+                printed = p.reportText();
+                viewer->close();
+            })
+            .then("TInvoice", [](QWidget *editor) { click(editor, "BtnPackingList"); })
+            .then("TReportF", [&](QWidget *viewer) {
+                packing = p.reportText();
+                viewer->close();
+            })
+            .then("TInvoice", [](QWidget *editor) { click(editor, "BtnCancel"); })
+            .then("TPickInv", [](QWidget *list) { click(list, "cancelButton"); });
+        p.window->findChild<QAction *>(QStringLiteral("actInvoicesEdit"))->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QVERIFY2(printed.contains(QStringLiteral("Invoice No:  1")), qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("10.00% Discount:")));
+        QVERIFY(printed.contains(QStringLiteral("-0.60")));
+        QVERIFY(packing.contains(QStringLiteral("Packing List")));
+        QVERIFY(!packing.contains(QStringLiteral("Discount")));
+        // Nothing was stored: the invoice has no discount in the table.
+        QVERIFY(p.store->OpenINV7());
+        d4top(p.store->data(TableId::INV7));
+        p.store->LoadINV7();
+        QCOMPARE(p.store->invoice.Discount, 0.0);
+        p.store->closeAll();
+
+        QString estimate;
+        testsupport::ModalScript quotes;
+        quotes.then("TPickEst", [](QWidget *list) { click(list, "selectButton"); })
+            .then("TEstimate", [](QWidget *editor) { click(editor, "BtnPrint"); })
+            .then("TReportF", [&](QWidget *viewer) {
+                estimate = p.reportText();
+                viewer->close();
+            })
+            .then("TEstimate", [](QWidget *editor) { click(editor, "BtnCancel"); })
+            .then("TPickEst", [](QWidget *list) { click(list, "cancelButton"); });
+        p.window->findChild<QAction *>(QStringLiteral("actEstimatesEdit"))->trigger();
+        QVERIFY2(quotes.done(), qPrintable(quotes.failure()));
+        QVERIFY2(estimate.contains(QStringLiteral("Estimate No:  1")), qPrintable(estimate));
     }
 
     void cancelInTheDateSpanShowsNoReport()
