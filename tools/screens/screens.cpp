@@ -15,7 +15,9 @@
 
 #include "core/Status.h"
 #include "data/DataStore.h"
+#include "invoicing/DefTaxU.h"
 #include "invoicing/Documents.h"
+#include "invoicing/StationaryU.h"
 #include "invoicing/EstimateU.h"
 #include "invoicing/InvoiceU.h"
 #include "invoicing/InvoiceStore.h"
@@ -171,6 +173,20 @@ int main(int argc, char *argv[])
     grabNextWindow(out + QStringLiteral("/date-span.png"));
     dateSpan.runPeriod();
     photographSalesReports(store, out);
+    // The two setup screens of invoices and stationery, with a logo chosen.
+    {
+        store.settings.LogoFile = QStringLiteral("logo.png");
+        store.settings.LogoHeight = 0.8;
+        store.settings.LogoWidth = 0.8;
+        store.settings.TopMargin = 0.3;
+        store.settings.LHJustify = 2;
+        TTaxDef taxSetup(store, {}, &parent);
+        grabNextWindow(out + QStringLiteral("/invoice-tax-setup.png"));
+        taxSetup.run();
+        TStationary stationery(store, {}, &parent);
+        grabNextWindow(out + QStringLiteral("/stationery-setup.png"));
+        stationery.run();
+    }
     photographDocuments(store, out);
 
     // An invoice with items and payments, then one of its items in the line-item dialog; an
