@@ -39,7 +39,9 @@ protected:
 private:
     void setUpLayout();
     void redraw();
-    void fitColumns();
+    // Sizes the columns for their characters and the texts shown (`fresh`: as if nothing had
+    // been shown before; otherwise a column only widens).
+    void fitColumns(bool fresh);
     void drawStatus();
     void scrollAction(int action);
     void choose() override;
