@@ -55,6 +55,7 @@ private slots:
     void everyEmptyTableSaysSoWithoutNew_data();
     void everyEmptyTableSaysSoWithoutNew();
     void seekBoxKeysActOnTheList();
+    void groupSeekBoxEnterChooses();
     void enterOnAFocusedButtonPressesIt_data();
     void enterOnAFocusedButtonPressesIt();
     void columnsHoldTheirTexts_data();
@@ -510,6 +511,32 @@ void PickWindowsTest::seekBoxKeysActOnTheList()
     QCOMPARE(firstRecords, (QList<long>{36, 1, 31}));
     QVERIFY(seekKeptFocus);
     QCOMPARE(m_store->selection.customer, 31);  // Name030, highlighted by the seek
+}
+
+// In the group list's seek box too, Enter chooses the line the seek highlighted.
+void PickWindowsTest::groupSeekBoxEnterChooses()
+{
+    DATA4 *groups = m_store->data(TableId::GROUPS);
+    for (const char *name : {"Alpha", "Beta", "Gamma"}) {
+        QVERIFY(d4appendBlank(groups) == 0);
+        m_store->group = {int(d4recNo(groups)), QLatin1String(name)};
+        m_store->StoreGROUPS();
+    }
+    m_store->selection.group = 1;
+    bool closedByEnter = false;
+    onNextModal([&](QWidget *w) {
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *seek = child<QLineEdit>(w, "seek");
+        QVERIFY(seek->hasFocus());
+        QTest::keyClicks(seek, "be");
+        QTest::keyClick(seek, Qt::Key_Return);
+        closedByEnter = !w->isVisible();
+    });
+    QVERIFY(m_picker->pickOrCreate(PickTable::Groups, false));
+    QVERIFY(closedByEnter);
+    QCOMPARE(m_store->selection.group, 2);
 }
 
 void PickWindowsTest::enterOnAFocusedButtonPressesIt_data()
