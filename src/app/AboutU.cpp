@@ -1,5 +1,6 @@
 #include "AboutU.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -27,6 +28,20 @@ void TAboutForm::setStartup(bool startup)
 {
     m_startup = startup;
     m_ok->setVisible(!startup);
+}
+
+void TAboutForm::reject()
+{
+    if (!m_startup)
+        QDialog::reject();
+}
+
+void TAboutForm::closeEvent(QCloseEvent *event)
+{
+    if (m_startup)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 void TAboutForm::paintEvent(QPaintEvent *)

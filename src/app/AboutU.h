@@ -17,8 +17,12 @@ public:
     void setStartup(bool startup);
     bool isStartup() const { return m_startup; }
 
+    // As the splash it takes no input: Escape and the close box leave it up.
+    void reject() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QPushButton *m_ok;

@@ -317,6 +317,19 @@ void TMain::keyPressEvent(QKeyEvent *event)
         if (!m_startingUp) m_help->showTopic(kHelpTopic);
         return;
     }
+    // Enter on a focused section or command button presses it, as Space does (the buttons
+    // leave Enter to the window); a button with a drop-down menu opens it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !m_startingUp) {
+        if (auto *button = qobject_cast<QToolButton *>(focusWidget());
+            button && button->isEnabled() && button->isVisible()) {
+            if (button->menu())
+                button->showMenu();
+            else
+                button->click();
+            return;
+        }
+    }
     QMainWindow::keyPressEvent(event);
 }
 
@@ -463,6 +476,11 @@ void TMain::checkPreferenceItems()
 
 void TMain::closeEvent(QCloseEvent *event)
 {
+    // The window takes no input until start-up is done: closing it then is refused.
+    if (m_startingUp) {
+        event->ignore();
+        return;
+    }
     if (CODE4 *c = m_store.engine()) {
         error4exitTest(c);
         if (m_store.packPending) data::PackAll(m_store, *m_status);

@@ -4,8 +4,6 @@
 #include "data/DataStore.h"
 
 #include <QApplication>
-
-#include <algorithm>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +16,9 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 using masters::PagedKind;
 using masters::PagedList;
@@ -150,8 +151,8 @@ int TPagedPick::pick()
     const bool empty = m_list.isEmpty();
     m_select->setEnabled(!empty);
     m_rows->setEnabled(!empty);
+    fitColumns(true);
     redraw();
-    fitColumns();
     QApplication::restoreOverrideCursor();
     return exec();
 }
@@ -187,40 +188,48 @@ void TPagedPick::redraw()
     m_bar->setVisible(m_list.scrollBarVisible());
     m_bar->setValue(m_list.scrollBarValue());
     m_drawing = false;
+    fitColumns(false);
     drawStatus();
 }
 
 int TPagedPick::cellMargins() const
 {
-    // The item delegate keeps this margin on either side of a cell's text.
+    // The item delegate keeps this margin on either side of a cell's text, and elides a text
+    // wider than what is left; one pixel more on either side for rounding.
     const int margin = m_rows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_rows) + 1;
     return 2 * margin + 2;
 }
 
-void TPagedPick::fitColumns()
+void TPagedPick::fitColumns(bool fresh)
 {
-    // A column is as many characters wide as the list gives it, measured with the widest
-    // character of the font in use (so a proportional font cannot cut a number), or as wide as
-    // the longest text it shows now (a date in a longer short date format) and its heading.
+    // A column is as many characters wide as the list gives it, measured as that many of the
+    // font's widest character (so a proportional font cannot cut a number, and character
+    // widths that are not whole pixels add up), or as wide as the longest text it has shown
+    // (a date in a longer short date format) and its heading. Fresh, the texts of the last
+    // showing are not measured; the pages drawn afterwards only widen a column.
     const std::vector<int> widths = m_list.widths();
-    const QFontMetrics fm(m_rows->font());
-    const int charWidth = std::max({fm.horizontalAdvance(QLatin1Char('0')),
-                                    fm.horizontalAdvance(QLatin1Char('M')),
-                                    fm.horizontalAdvance(QLatin1Char('W'))});
+    const QFontMetricsF fm(m_rows->font());
     QHeaderView *header = m_rows->horizontalHeader();
+    const QFontMetricsF headings(header->font());
+    const int headingMargins =
+        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
     int total = 0;
     for (int c = 0; c < m_rows->columnCount(); ++c) {
-        int width = c < int(widths.size()) ? charWidth * widths[size_t(c)] : 0;
-        for (int r = 0; r < m_rows->rowCount(); ++r)
+        qreal text = 0;
+        if (c < int(widths.size()))
+            for (const QChar widest : {QLatin1Char('0'), QLatin1Char('M'), QLatin1Char('W')})
+                text = std::max(text, fm.horizontalAdvance(QString(widths[size_t(c)], widest)));
+        for (int r = 0; r < m_rows->rowCount() && !fresh; ++r)
             if (const QTableWidgetItem *item = m_rows->item(r, c))
-                width = std::max(width, fm.horizontalAdvance(item->text()));
-        width += cellMargins();
+                text = std::max(text, fm.horizontalAdvance(item->text()));
         const QTableWidgetItem *heading = m_rows->horizontalHeaderItem(c);
-        const int headingWidth =
-            QFontMetrics(header->font()).horizontalAdvance(heading ? heading->text() : QString())
-            + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-        width = std::max(width, headingWidth);
-        m_rows->setColumnWidth(c, width);
+        int width = std::max(qCeil(text) + cellMargins(),
+                             qCeil(headings.horizontalAdvance(heading ? heading->text() : QString()))
+                                 + headingMargins);
+        if (!fresh)
+            width = std::max(width, m_rows->columnWidth(c));
+        if (width != m_rows->columnWidth(c))
+            m_rows->setColumnWidth(c, width);
         total += width;
     }
     m_rows->setMinimumWidth(total + 2 * m_rows->frameWidth());

@@ -29,8 +29,6 @@ public:
     masters::PagedList &list() { return m_list; }
     // Prepares the list from the table's selection value and runs the window modally.
     int pick();
-    // The pixels a cell needs around its text (the item view's margins).
-    int cellMargins() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,7 +37,11 @@ protected:
 private:
     void setUpLayout();
     void redraw();
-    void fitColumns();
+    // Sizes the columns for their characters and the texts shown (`fresh`: as if nothing had
+    // been shown before; otherwise a column only widens).
+    void fitColumns(bool fresh);
+    // The pixels a cell needs around its text (the item view's margins).
+    int cellMargins() const;
     void drawStatus();
     void scrollAction(int action);
     void choose() override;

@@ -44,6 +44,7 @@ TShortPick::TShortPick(data::DataStore &store, ShortKind kind, QWidget *parent)
     m_seek = new QLineEdit(this);
     m_seek->setObjectName("seek");
     m_seek->setMaxLength(masters::ShortList::kSeekMaxLength);
+    m_seek->installEventFilter(this);
     m_seekCaption->setBuddy(m_seek);
     m_seekCaption->setVisible(groups);
     m_seek->setVisible(groups);
@@ -94,7 +95,8 @@ void TShortPick::drawHighlight()
 
 bool TShortPick::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_lines && event->type() == QEvent::KeyPress &&
+    // Enter in the group list, and in its seek box as in the list, chooses the highlighted line.
+    if ((watched == m_lines || watched == m_seek) && event->type() == QEvent::KeyPress &&
         m_list.kind() == ShortKind::Groups) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

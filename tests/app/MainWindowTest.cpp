@@ -215,19 +215,25 @@ private slots:
         }
     }
 
-    // While the splash shows, the menus and section buttons take no input; afterwards they do,
-    // and F1 opens the main window's help topic.
+    // While the splash shows, the menus and section buttons take no input, nor do the splash
+    // (Escape) and the window (its close box); afterwards they do, F1 opens the main window's
+    // help topic, and Enter on a focused section button presses it.
     void noInputDuringStartUpAndF1OpensHelp()
     {
         Program p;
-        bool menusEnabled = true, sectionsEnabled = true;
+        bool menusEnabled = true, sectionsEnabled = true, closed = true, splashUp = false;
         QTimer::singleShot(300, [&] {
             menusEnabled = p.window->menuBar()->isEnabled();
             sectionsEnabled = p.window->sectionButton(1)->isEnabled();
+            QTest::keyClick(&p.window->about(), Qt::Key_Escape);
+            splashUp = p.window->about().isVisible();
+            closed = p.window->close();
         });
         QVERIFY(p.window->startUp());
         QVERIFY(!menusEnabled);
         QVERIFY(!sectionsEnabled);
+        QVERIFY(splashUp);
+        QVERIFY(!closed);
         QVERIFY(p.window->menuBar()->isEnabled());
         QVERIFY(p.window->sectionButton(1)->isEnabled());
         p.window->show();
@@ -238,6 +244,11 @@ private slots:
         QCOMPARE(p.window->help().currentPage(), THelp::topicUrl(TMain::kHelpTopic));
         QCOMPARE(TMain::kHelpTopic, 10);
         p.window->help().hide();
+        p.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+        p.window->sectionButton(2)->setFocus();
+        QTest::keyClick(p.window->sectionButton(2), Qt::Key_Return);
+        QCOMPARE(p.window->currentSection(), 2);
     }
 
     void everyCommandIsThereWithItsCaption_data()

@@ -9,6 +9,10 @@
 
 #include <QDate>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -105,7 +109,7 @@ TEST_F(DataStoreTest, CustomerStoresCutsAndLoadsBack)
             c.zip = "12345";
             c.comments = "first line\r\nsecond line   \r\n  ";
             c.ngroup = 7;
-            c.email = "zoe@example.com";
+            c.email = QString(70, 'e');  // the one field wider than the cut: 59, then a blank
             store->StoreCUST6();
             EXPECT_EQ(c.comments, "first line\r\nsecond line");  // the buffer loses them too
         },
@@ -117,7 +121,7 @@ TEST_F(DataStoreTest, CustomerStoresCutsAndLoadsBack)
             EXPECT_EQ(c.addr1, QString(34, 'a'));
             EXPECT_EQ(c.comments, "first line\r\nsecond line");
             EXPECT_EQ(c.ngroup, 7);
-            EXPECT_EQ(c.email.trimmed(), "zoe@example.com");
+            EXPECT_EQ(c.email, QString(59, 'e') + ' ');
         });
 }
 
@@ -306,6 +310,35 @@ TEST_F(DataStoreTest, SettingsKeepTheirCutsAndTrims)
     store->LoadQLR3A();
     EXPECT_EQ(store->settings.ChargeDir, "/srv/cards/");
     EXPECT_EQ(store->settings.InvTitle.size(), 40);  // loaded as stored, blanks kept
+}
+
+// An engine error shown to the user (here: a write to a table another program holds) is
+// over once shown: a later open in the same command and the next command's opens judge only
+// their own result, and shutdown's test for a pending error does not end the program on it.
+TEST_F(DataStoreTest, AnErrorShownEarlierFailsNoLaterOpen)
+{
+    auto failAnAppend = [this] {
+        const int holder = ::open(file("CUST6.dbf").c_str(), O_RDONLY);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_SH | LOCK_NB), 0);
+        EXPECT_NE(d4appendBlank(store->data(TableId::CUST6)), 0);
+        ::close(holder);
+        ASSERT_FALSE(prompts.shown().isEmpty());
+        EXPECT_TRUE(prompts.shown().last().startsWith("information: Data file error -50:"))
+            << prompts.shown().last().toStdString();
+    };
+    ASSERT_TRUE(store->OpenCUST6());
+    failAnAppend();
+    EXPECT_TRUE(store->OpenGROUPS());  // the same command
+    store->closeAll();
+
+    ASSERT_TRUE(store->OpenCUST6());
+    failAnAppend();
+    store->closeAll();
+    error4exitTest(store->engine());  // as shutdown does
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(store->OpenGROUPS());  // the next command
+    EXPECT_EQ(prompts.shown().size(), 2);
 }
 
 TEST_F(DataStoreTest, CheckTableFilesNeedsAllTwelve)

@@ -75,7 +75,12 @@ protected:
 
 TEST_F(MaintenanceTest, FullRebuildReportsItsProgress)
 {
+    // Every index and group file is written again, those that exist too.
+    ageIndexFiles(dir.path());
+    const auto before = indexFiles(dir.path());
     data::RebuildIndexes(*store, status, false);
+    for (const auto &[name, mark] : indexFiles(dir.path()))
+        EXPECT_GT(mark.second, before.at(name).second) << name;
     EXPECT_EQ(status.percentages(), (QList<int>{5, 25, 30, 35, 40, 60, 80, 85, 90, 99, 100}));
     EXPECT_EQ(status.log().first(), "status:Rebuilding Indexes");
     EXPECT_EQ(status.log().last(), "status:Done");

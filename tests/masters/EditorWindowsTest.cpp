@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -779,7 +780,10 @@ private slots:
             QTest::keyClicks(price, "7.");
             QCOMPARE(price->text(), QStringLiteral("    7.00"));
             price->selectAll();
-            QTest::keyClicks(price, "12,50");
+            QTest::keyClicks(price, "12,");
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), QStringLiteral("\",\" cannot be typed here"));
+            QTest::keyClicks(price, "50");
             QCOMPARE(price->text(), QStringLiteral("1250"));
             price->selectAll();
             QTest::keyClicks(price, "a123456");

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -54,8 +55,12 @@ private slots:
     void everyEmptyTableSaysSoWithoutNew_data();
     void everyEmptyTableSaysSoWithoutNew();
     void seekBoxKeysActOnTheList();
+    void groupSeekBoxEnterChooses();
+    void enterOnAFocusedButtonPressesIt_data();
+    void enterOnAFocusedButtonPressesIt();
     void columnsHoldTheirTexts_data();
     void columnsHoldTheirTexts();
+    void laterPagesWidenTheirColumns();
 
 private:
     // Runs `act` on the modal window that is active when the next event loop starts.
@@ -508,22 +513,96 @@ void PickWindowsTest::seekBoxKeysActOnTheList()
     QCOMPARE(m_store->selection.customer, 31);  // Name030, highlighted by the seek
 }
 
+// In the group list's seek box too, Enter chooses the line the seek highlighted.
+void PickWindowsTest::groupSeekBoxEnterChooses()
+{
+    DATA4 *groups = m_store->data(TableId::GROUPS);
+    for (const char *name : {"Alpha", "Beta", "Gamma"}) {
+        QVERIFY(d4appendBlank(groups) == 0);
+        m_store->group = {int(d4recNo(groups)), QLatin1String(name)};
+        m_store->StoreGROUPS();
+    }
+    m_store->selection.group = 1;
+    bool closedByEnter = false;
+    onNextModal([&](QWidget *w) {
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *seek = child<QLineEdit>(w, "seek");
+        QVERIFY(seek->hasFocus());
+        QTest::keyClicks(seek, "be");
+        QTest::keyClick(seek, Qt::Key_Return);
+        closedByEnter = !w->isVisible();
+    });
+    QVERIFY(m_picker->pickOrCreate(PickTable::Groups, false));
+    QVERIFY(closedByEnter);
+    QCOMPARE(m_store->selection.group, 2);
+}
+
+void PickWindowsTest::enterOnAFocusedButtonPressesIt_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("chosen");
+    // With ten records or fewer the customer list highlights its first row; the group list
+    // highlights the caller's record.
+    QTest::newRow("paged list") << int(PickTable::Customers) << 1;
+    QTest::newRow("short list") << int(PickTable::Groups) << 2;
+}
+
+// Enter on the focused "Select" button presses it, as Space and a click do.
+void PickWindowsTest::enterOnAFocusedButtonPressesIt()
+{
+    QFETCH(int, table);
+    QFETCH(int, chosen);
+    addCustomers(2);
+    DATA4 *groups = m_store->data(TableId::GROUPS);
+    for (int i = 1; i <= 2; ++i) {
+        QVERIFY(d4appendBlank(groups) == 0);
+        m_store->group = {i, QStringLiteral("Group %1").arg(i)};
+        m_store->StoreGROUPS();
+    }
+    masters::selectionOf(*m_store, PickTable(table)) = 2;
+    bool buttonFocused = false, closedByEnter = false;
+    onNextModal([&](QWidget *w) {
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *select = child<QPushButton>(w, "selectButton");
+        select->setFocus();
+        buttonFocused = select->hasFocus();
+        QTest::keyClick(select, Qt::Key_Return);
+        closedByEnter = !w->isVisible();
+    });
+    QVERIFY(m_picker->pickOrCreate(PickTable(table), false));
+    QVERIFY(buttonFocused);
+    QVERIFY(closedByEnter);
+    QCOMPARE(masters::selectionOf(*m_store, PickTable(table)), chosen);
+}
+
 void PickWindowsTest::columnsHoldTheirTexts_data()
 {
     QTest::addColumn<int>("table");
     QTest::addColumn<QString>("dateFormat");
-    QTest::newRow("products") << int(PickTable::Products) << "M/d/yy";
-    QTest::newRow("purchases, short dates") << int(PickTable::Purchases) << "M/d/yy";
-    QTest::newRow("purchases, long dates") << int(PickTable::Purchases) << "dd.MM.yyyy";
-    QTest::newRow("customers") << int(PickTable::Customers) << "M/d/yy";
+    QTest::addColumn<QList<int>>("characters");  // each column's width in characters
+    QTest::newRow("products") << int(PickTable::Products) << "M/d/yy" << QList<int>{10, 27, 8, 10};
+    QTest::newRow("purchases, short dates")
+        << int(PickTable::Purchases) << "M/d/yy" << QList<int>{10, 8, 10, 12, 10};
+    QTest::newRow("purchases, long dates")
+        << int(PickTable::Purchases) << "dd.MM.yyyy" << QList<int>{10, 8, 10, 12, 10};
+    QTest::newRow("customers") << int(PickTable::Customers) << "M/d/yy"
+                               << QList<int>{34, 13, 34, 10};
 }
 
 // Every cell and heading fits its column in the font in use: the widest numbers the money
-// formats give, the longest texts, and dates in the locale's short format.
+// formats give, the longest texts, and dates in the locale's short format; and every column
+// has room for its number of the font's widest characters, whatever the page shows. The room
+// is what the view leaves for the text (it elides what is wider): the cell less its grid line
+// and the style's text margins.
 void PickWindowsTest::columnsHoldTheirTexts()
 {
     QFETCH(int, table);
     QFETCH(QString, dateFormat);
+    QFETCH(QList<int>, characters);
     m_store->locale = core::Locale::pinned(dateFormat, QLatin1Char('.'));
     QVERIFY(m_store->OpenProd5());
     QVERIFY(m_store->OpenPur5());
@@ -557,15 +636,21 @@ void PickWindowsTest::columnsHoldTheirTexts()
     int cellsSeen = 0;
     onNextModal([&](QWidget *w) {
         QVERIFY(w);
-        auto *pick = qobject_cast<TPagedPick *>(w);
-        QVERIFY(pick);
+        QVERIFY(qobject_cast<TPagedPick *>(w));
         auto *rows = child<QTableWidget>(w, "rows");
-        const QFontMetrics cells(rows->font());
-        const QFontMetrics headings(rows->horizontalHeader()->font());
+        const QFontMetricsF cells(rows->font());
+        const QFontMetricsF headings(rows->horizontalHeader()->font());
+        const int textMargin =
+            rows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows) + 1;
+        QCOMPARE(rows->columnCount(), int(characters.size()));
         for (int c = 0; c < rows->columnCount(); ++c) {
-            const int room = rows->columnWidth(c) - pick->cellMargins();
+            // The grid line takes a pixel of the cell.
+            const qreal room = rows->columnWidth(c) - (rows->showGrid() ? 1 : 0) - 2 * textMargin;
             if (headings.horizontalAdvance(rows->horizontalHeaderItem(c)->text()) > room)
                 cut << rows->horizontalHeaderItem(c)->text();
+            for (const QChar widest : {QLatin1Char('0'), QLatin1Char('M'), QLatin1Char('W')})
+                if (cells.horizontalAdvance(QString(characters[c], widest)) > room)
+                    cut << QStringLiteral("%1 x %2").arg(characters[c]).arg(widest);
             for (int r = 0; r < rows->rowCount(); ++r) {
                 const QString text = rows->item(r, c) ? rows->item(r, c)->text() : QString();
                 if (text.isEmpty()) continue;
@@ -578,4 +663,40 @@ void PickWindowsTest::columnsHoldTheirTexts()
     m_picker->pickOrCreate(PickTable(table), false);
     QVERIFY(cellsSeen >= 4);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+}
+
+// A page shown after the first may hold longer texts than the first did (dates in a short
+// format of varying length): its column widens to hold them.
+void PickWindowsTest::laterPagesWidenTheirColumns()
+{
+    m_store->locale = core::Locale::pinned(QStringLiteral("d/M/yyyy"), QLatin1Char('.'));
+    QVERIFY(m_store->OpenPur5());
+    DATA4 *pur = m_store->data(TableId::Pur5);
+    for (int i = 0; i < 12; ++i) {
+        QCOMPARE(d4appendBlank(pur), 0);
+        m_store->purchase = {};
+        m_store->purchase.PURProd = QStringLiteral("P");
+        m_store->purchase.PURDate = core::dayFromDate(i < 10 ? QDate(2026, 1, 1 + i % 9)
+                                                             : QDate(2026, 12, 20 + i));
+        m_store->StorePur5();
+    }
+    m_store->selection.purchase = 1;
+    QString firstDate, lastDate;
+    bool fits = false;
+    onNextModal([&](QWidget *w) {
+        QVERIFY(w);
+        auto *rows = child<QTableWidget>(w, "rows");
+        firstDate = rows->item(0, 1)->text();
+        QTest::keyClick(child<QLineEdit>(w, "seek"), Qt::Key_End);
+        lastDate = rows->item(9, 1)->text();
+        const int textMargin =
+            rows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows) + 1;
+        const qreal room = rows->columnWidth(1) - (rows->showGrid() ? 1 : 0) - 2 * textMargin;
+        fits = QFontMetricsF(rows->font()).horizontalAdvance(lastDate) <= room;
+        QTest::mouseClick(child<QPushButton>(w, "cancelButton"), Qt::LeftButton);
+    });
+    m_picker->pickOrCreate(PickTable::Purchases, false);
+    QCOMPARE(firstDate, QStringLiteral("1/1/2026"));
+    QCOMPARE(lastDate, QStringLiteral("31/12/2026"));
+    QVERIFY(fits);
 }

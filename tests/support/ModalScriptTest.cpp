@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +37,8 @@ private slots:
         testsupport::ModalScript script(200);
         if (withStep)
             script.then("Stubborn", [](QWidget *) {});
+        // Should the script not end it, this test must not hang either.
+        QTimer::singleShot(8000, &dialog, &QWidget::hide);
         QElapsedTimer clock;
         clock.start();
         dialog.exec();
