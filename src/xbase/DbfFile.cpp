@@ -355,6 +355,15 @@ bool DbfFile::append(const unsigned char *record, std::string *error)
     return true;
 }
 
+bool DbfFile::takeBackAppend(uint32_t recno)
+{
+    const size_t rl = size_t(m_recordLength);
+    if (recno != m_count || recno < m_appendFirst || m_appendBuf.size() < rl) return false;
+    m_appendBuf.resize(m_appendBuf.size() - rl);
+    --m_count;
+    return true;
+}
+
 bool DbfFile::flushAppends(std::string *error)
 {
     if (m_appendBuf.empty()) return true;

@@ -35,6 +35,14 @@ public:
     int raise(int code, const std::string &text);
     // Called with every error raised; the program shows it to the user.
     std::function<void(int code, const std::string &text)> errorHook;
+    // Told what the user should know about a table that did open, though not as asked (a
+    // tag left off, the table read-only): one message, saying what to do. Unset, notices
+    // are dropped.
+    std::function<void(const std::string &text)> noticeHook;
+    void notice(const std::string &text)
+    {
+        if (noticeHook) noticeHook(text);
+    }
     // Called by exitNow(); the default ends the process.
     std::function<void()> exitHook;
     void exitNow();

@@ -77,6 +77,17 @@ bool FileSetChange::pending(const std::string &basePath)
     return fs::exists(journal) || fs::exists(journal + ".tmp");
 }
 
+FileSetChange::State FileSetChange::state(const std::string &basePath)
+{
+    const std::string journal = journalPath(basePath);
+    if (!fs::exists(journal)) return State::None;
+    bool committed = false;
+    std::vector<std::string> names;
+    std::string ignored;
+    if (!readJournal(journal, &committed, &names, &ignored)) return State::Unreadable;
+    return committed ? State::Committed : State::Pending;
+}
+
 bool FileSetChange::writeJournal(const char *state, std::string *error)
 {
     std::string text = std::string(kMagic) + "\r\n" + state + "\r\n";

@@ -265,6 +265,7 @@ bool NtxFile::open(const std::string &path, bool readOnly, std::string *error)
     m_fileEnd = uint64_t(size) / kPageSize * kPageSize;
     m_headerDirty = false;
     m_interrupted = getU32(h + kOffMark) == kChangeMark;
+    m_keepMark = false;
     m_markOnDisk = m_interrupted;
     m_slots.assign(size_t(m_fileEnd / kPageSize), nullptr);
     // The tree of a file caught in the middle of a change is not looked at: it is rebuilt.
@@ -426,7 +427,8 @@ bool NtxFile::flush(std::string *error)
 {
     if (m_readOnly) return true;
     // A file that was interrupted keeps its mark: only a rebuild makes its tree whole.
-    if (m_dirty.empty() && !m_headerDirty && !(m_markOnDisk && !m_interrupted)) return true;
+    const bool keep = m_interrupted || m_keepMark;
+    if (m_dirty.empty() && !m_headerDirty && !(m_markOnDisk && !keep)) return true;
     std::sort(m_dirty.begin(), m_dirty.end());
     m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
     for (uint32_t address : m_dirty) {
@@ -445,7 +447,7 @@ bool NtxFile::flush(std::string *error)
         return fail(error, "cannot write the header: " + fs::lastErrorText());
     m_headerDirty = false;
     // Every page of the change is written: the tree is whole again.
-    return !m_markOnDisk || m_interrupted || writeMark(false, error);
+    return !m_markOnDisk || keep || writeMark(false, error);
 }
 
 bool NtxFile::dropPages(std::string *error)
@@ -501,6 +503,7 @@ bool NtxFile::encode(uint32_t address, const Node &node, std::string *error)
         std::memcpy(s + 8, node.items[size_t(i)].key.data(), size_t(m_keyLength));
     }
     putU32(slot(p->bytes, n), node.rightmost);
+    p->ordered = true;  // written from entries in order
     markDirty(p);
     m_headerDirty = true;  // every change bumps the version counter
     return true;
@@ -545,6 +548,63 @@ bool NtxFile::release(uint32_t address, std::string *error)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Key order
+
+bool NtxFile::checkOrder(Page *p, std::string *error)
+{
+    const int n = count(p);
+    for (int i = 1; i < n; ++i) {
+        const unsigned char *a = item(p, i - 1), *b = item(p, i);
+        if (std::memcmp(a + 8, b + 8, size_t(m_keyLength)) > 0)
+            return fail(error, "page " + std::to_string(p->address) + ": keys out of order (record " +
+                                   std::to_string(getU32(b + 4)) + " after record " +
+                                   std::to_string(getU32(a + 4)) + "); rebuild the indexes");
+    }
+    p->ordered = true;
+    return true;
+}
+
+bool NtxFile::withinBounds(const Page *p, const Bounds &bounds, std::string *error) const
+{
+    const int n = count(p);
+    if (!m_orderChecks || n == 0) return true;
+    const size_t kl = size_t(m_keyLength);
+    if ((bounds.hasLow && std::memcmp(item(p, 0) + 8, bounds.low.data(), kl) < 0) ||
+        (bounds.hasHigh && std::memcmp(item(p, n - 1) + 8, bounds.high.data(), kl) > 0))
+        return fail(error, "page " + std::to_string(p->address) +
+                               " holds keys outside the range of the entries that lead to it "
+                               "(keys out of order); rebuild the indexes");
+    return true;
+}
+
+void NtxFile::narrowBounds(const Page *p, int child, Bounds *bounds) const
+{
+    const size_t kl = size_t(m_keyLength);
+    if (child > 0) {
+        std::memcpy(bounds->low.data(), item(p, child - 1) + 8, kl);
+        bounds->hasLow = true;
+    }
+    if (child < count(p)) {
+        std::memcpy(bounds->high.data(), item(p, child) + 8, kl);
+        bounds->hasHigh = true;
+    }
+}
+
+bool NtxFile::checkStep(int direction, std::string *error)
+{
+    if (!m_orderChecks || m_path.empty()) return true;
+    const Page *p = page(m_path.back().page, error);
+    if (!p) return false;
+    const unsigned char *it = item(p, m_path.back().index);
+    const int c = std::memcmp(it + 8, m_stepKey.data(), size_t(m_keyLength));
+    if (direction > 0 ? c >= 0 : c <= 0) return true;
+    m_path.clear();
+    return fail(error, "page " + std::to_string(p->address) + ": the key of record " +
+                           std::to_string(getU32(it + 4)) + " is out of order with the entry " +
+                           (direction > 0 ? "before" : "after") + " it; rebuild the indexes");
+}
+
+// ---------------------------------------------------------------------------------------------
 // Cursor
 
 int NtxFile::compareEntry(const unsigned char *itm, const char *key, uint32_t recno) const
@@ -579,7 +639,7 @@ bool NtxFile::descendLeftmost(uint32_t address, std::string *error)
     for (;;) {
         if (m_path.size() >= size_t(kMaxDepth)) return fail(error, "the tree is too deep");
         Page *p = page(address, error);
-        if (!p) return false;
+        if (!p || !inOrder(p, error)) return false;
         const int n = count(p);
         const uint32_t child = getU32(item(p, 0));
         m_path.push_back({address, 0});
@@ -600,7 +660,7 @@ bool NtxFile::descendRightmost(uint32_t address, std::string *error)
     for (;;) {
         if (m_path.size() >= size_t(kMaxDepth)) return fail(error, "the tree is too deep");
         Page *p = page(address, error);
-        if (!p) return false;
+        if (!p || !inOrder(p, error)) return false;
         const int n = count(p);
         const uint32_t child = getU32(item(p, n));
         if (child == 0) {
@@ -672,19 +732,21 @@ bool NtxFile::stepNext(bool *moved, std::string *error)
     if (m_path.empty()) return true;
     Step &top = m_path.back();
     Page *p = page(top.page, error);
-    if (!p) return false;
+    if (!p || !inOrder(p, error)) return false;
     const int n = count(p);
     const uint32_t right = getU32(item(p, top.index + 1 <= n ? top.index + 1 : n));
+    if (right == 0 && top.index + 1 < n) {
+        top.index += 1;  // within the page, whose keys were checked
+        *moved = true;
+        return true;
+    }
+    // Leaving the page: the next key must not come before this one.
+    std::memcpy(m_stepKey.data(), item(p, top.index) + 8, size_t(m_keyLength));
     if (right != 0) {
         top.index += 1;  // now the child taken
         if (!descendLeftmost(right, error)) return false;
         *moved = !m_path.empty();
-        return true;
-    }
-    if (top.index + 1 < n) {
-        top.index += 1;
-        *moved = true;
-        return true;
+        return !*moved || checkStep(1, error);
     }
     m_path.pop_back();
     while (!m_path.empty()) {
@@ -693,7 +755,7 @@ bool NtxFile::stepNext(bool *moved, std::string *error)
         if (!q) return false;
         if (up.index < count(q)) {
             *moved = true;  // the key after the subtree we came from
-            return true;
+            return checkStep(1, error);
         }
         m_path.pop_back();
     }
@@ -706,18 +768,20 @@ bool NtxFile::stepPrev(bool *moved, std::string *error)
     if (m_path.empty()) return true;
     Step &top = m_path.back();
     Page *p = page(top.page, error);
-    if (!p) return false;
+    if (!p || !inOrder(p, error)) return false;
     const uint32_t left = getU32(item(p, top.index));
+    if (left == 0 && top.index > 0) {
+        top.index -= 1;  // within the page, whose keys were checked
+        *moved = true;
+        return true;
+    }
+    // Leaving the page: the key before must not come after this one.
+    std::memcpy(m_stepKey.data(), item(p, top.index) + 8, size_t(m_keyLength));
     if (left != 0) {
         // top.index already names the child to the left of the entry.
         if (!descendRightmost(left, error)) return false;
         *moved = !m_path.empty();
-        return true;
-    }
-    if (top.index > 0) {
-        top.index -= 1;
-        *moved = true;
-        return true;
+        return !*moved || checkStep(-1, error);
     }
     m_path.pop_back();
     while (!m_path.empty()) {
@@ -725,7 +789,7 @@ bool NtxFile::stepPrev(bool *moved, std::string *error)
         if (up.index > 0) {
             up.index -= 1;
             *moved = true;
-            return true;
+            return checkStep(-1, error);
         }
         m_path.pop_back();
     }
@@ -739,8 +803,8 @@ bool NtxFile::skip(long count, long *done, std::string *error)
     if (count == 1 || count == -1) {
         // The common step: to a neighbour in the same leaf.
         Step &top = m_path.back();
-        const Page *p = page(top.page, error);
-        if (!p) return false;
+        Page *p = page(top.page, error);
+        if (!p || !inOrder(p, error)) return false;
         const int to = top.index + int(count);
         if (getU32(item(p, 0)) == 0 && to >= 0 && to < this->count(p)) {
             if (!countWalk(int(count), 1, error)) return false;
@@ -783,6 +847,7 @@ NtxFile::Seek NtxFile::seek(const char *key, int length, std::string *error)
     m_path.clear();
     m_walked = 0;
     uint32_t address = m_root;
+    Bounds bounds;
     for (;;) {
         if (m_path.size() >= size_t(kMaxDepth)) {
             fail(error, "the tree is too deep");
@@ -790,7 +855,7 @@ NtxFile::Seek NtxFile::seek(const char *key, int length, std::string *error)
             return Seek::Error;
         }
         Page *p = page(address, error);
-        if (!p) {
+        if (!p || !inOrder(p, error) || !withinBounds(p, bounds, error)) {
             m_path.clear();
             return Seek::Error;
         }
@@ -805,6 +870,7 @@ NtxFile::Seek NtxFile::seek(const char *key, int length, std::string *error)
         m_path.push_back({address, lo});
         const uint32_t child = getU32(item(p, lo));
         if (child != 0) {
+            if (m_orderChecks) narrowBounds(p, lo, &bounds);
             address = child;
             continue;
         }
@@ -833,10 +899,11 @@ bool NtxFile::findPath(const char *key, uint32_t recno, std::vector<Step> *path,
     path->clear();
     *found = false;
     uint32_t address = m_root;
+    Bounds bounds;
     for (;;) {
         if (path->size() >= size_t(kMaxDepth)) return fail(error, "the tree is too deep");
         Page *p = page(address, error);
-        if (!p) return false;
+        if (!p || !inOrder(p, error) || !withinBounds(p, bounds, error)) return false;
         p->prefetch();
         const int n = count(p);
         int lo = 0, hi = n;
@@ -852,6 +919,7 @@ bool NtxFile::findPath(const char *key, uint32_t recno, std::vector<Step> *path,
         }
         const uint32_t child = getU32(item(p, lo));
         if (child == 0) return true;
+        if (m_orderChecks) narrowBounds(p, lo, &bounds);
         address = child;
     }
 }

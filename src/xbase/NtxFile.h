@@ -104,6 +104,18 @@ public:
         return m_readOnly || m_markOnDisk || writeMark(true, error);
     }
     void followSyncSetting(const bool *sync) { m_syncMarks = sync; }
+    // A change that failed part-way (an entry added to some pages and not to others) leaves
+    // the tree wrong: the mark then stays for good, and the next open rebuilds the tag.
+    void keepMarked() { m_keepMark = true; }
+    // The next flush will clear the mark: the file was changed since it was last whole.
+    bool changing() const { return m_markOnDisk && !m_interrupted && !m_keepMark; }
+
+    // Keys out of order (a damaged file) are an error the first time a cursor, a seek or a
+    // change meets them, never read through: the keys of a page are checked once after the
+    // page is read, a step from one page to another checks that the keys still ascend, and a
+    // seek checks that each page it descends into lies between the keys that lead to it.
+    // The verifier turns the checks off for its own walk, which reports every such entry.
+    void setOrderChecks(bool on) { m_orderChecks = on; }
 
     // Changes. The entry (key, recno) is added, or removed; removing an entry that is not
     // there is an error (the index does not match its table).
@@ -203,6 +215,23 @@ private:
     bool fixUnderflow(std::vector<Step> path, std::string *error);
     bool height(int *levels, std::string *error);
     bool fail(std::string *error, const std::string &why) const;
+    // The keys a subtree must lie between while a search descends, kept as copies: pages may
+    // be evicted on the way down.
+    struct Bounds
+    {
+        std::array<char, kMaxKeyLength> low{}, high{};
+        bool hasLow = false, hasHigh = false;
+    };
+    bool inOrder(Page *p, std::string *error)
+    {
+        return p->ordered || !m_orderChecks || checkOrder(p, error);
+    }
+    bool checkOrder(Page *p, std::string *error);
+    bool withinBounds(const Page *p, const Bounds &bounds, std::string *error) const;
+    void narrowBounds(const Page *p, int child, Bounds *bounds) const;
+    // After a step that left its page: the entry reached must not come before (direction 1)
+    // or after (-1) m_stepKey, the key of the entry left.
+    bool checkStep(int direction, std::string *error);
 
     File m_file;
     bool m_readOnly = false;
@@ -218,6 +247,7 @@ private:
     bool m_headerDirty = false;
     bool m_markOnDisk = false;   // the header says pages are being changed
     bool m_interrupted = false;  // it said so when the file was opened
+    bool m_keepMark = false;     // see keepMarked()
     const bool *m_syncMarks = nullptr;
     std::string m_expression;
     std::string m_tagName;
@@ -228,6 +258,8 @@ private:
     std::vector<Step> m_path;  // root first; empty = not positioned
     std::array<char, kMaxKeyLength> m_currentKey{};
     uint32_t m_currentRecno = 0;
+    std::array<char, kMaxKeyLength> m_stepKey{};
+    bool m_orderChecks = true;
     // Entries passed since the cursor was placed or last turned round, and the direction.
     uint64_t m_walked = 0;
     int m_walkDirection = 0;

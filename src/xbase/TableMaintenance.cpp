@@ -1,15 +1,18 @@
 // Whole-table work: pack, zap, memo compaction and index creation. Each names the files it
 // replaces in a journal, writes their new contents beside them, commits, and only then
 // renames them into place (FileSetChange), so a stop leaves either every old file or every
-// new one, never a mixture.
+// new one, never a mixture. Pack, zap and memo compaction are one rewrite: a single pass over
+// the table writes the new table and, when the memo file is compacted, the new memo file.
 
 #include "Engine.h"
 #include "FileSetChange.h"
 #include "GroupFile.h"
 #include "IndexBuilder.h"
+#include "MemoCopy.h"
 #include "NumericText.h"
 #include "Table.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -95,19 +98,22 @@ bool waitForAll(Syncs &syncs, std::string *error)
 
 } // namespace
 
-template <class Keep> int Table::rewrite(Keep keep)
+template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
 {
     // Pending changes are written first; they reach the disk on a thread of their own while
     // the new files are made, in time for the commit point (or for keeping the old table).
     int rc = writeOut(false);
     if (rc < 0) return rc;
     if (!writable()) return m_engine.errorCode();
+    const bool compact = how.compactMemos && m_memo;
     const std::string path = m_dbf.path();
     const std::string tmp = FileSetChange::newName(path);
     std::string err;
     std::vector<std::string> tagPaths;
-    for (auto &t : m_tags) tagPaths.push_back(t->m_file->path());
+    if (how.rebuildTags)
+        for (auto &t : m_tags) tagPaths.push_back(t->m_file->path());
     std::vector<std::string> targets{path};
+    if (compact) targets.push_back(m_memo->path());
     targets.insert(targets.end(), tagPaths.begin(), tagPaths.end());
     FileSetChange change(m_basePath);
     if (!change.begin(targets, &err)) return error(e4write, err);
@@ -120,31 +126,63 @@ template <class Keep> int Table::rewrite(Keep keep)
     }
     // The tags are rebuilt from scratch: their cached pages would only add to the memory the
     // sort of the new keys takes.
-    for (auto &t : m_tags)
-        if (!t->m_file->dropPages(&err)) return error(e4write, err);
-    m_engine.pageCache().trim();
+    if (how.rebuildTags) {
+        for (auto &t : m_tags)
+            if (!t->m_file->dropPages(&err)) return error(e4write, err);
+        m_engine.pageCache().trim();
+    }
+    // One pass over the table: each record kept goes to the new table, its memos (when the
+    // memo file is compacted) to the new memo file, both written in large pieces.
+    std::vector<const FieldInfo *> memoFields;
+    if (compact)
+        for (const FieldInfo &f : m_dbf.fields())
+            if (f.type == 'M') memoFields.push_back(&f);
+    std::unique_ptr<MemoCopier> memos;
+    if (compact) memos = std::make_unique<MemoCopier>(*m_memo, FileSetChange::newName(m_memo->path()));
+    std::vector<unsigned char> copy(size_t(m_dbf.recordLength()));
+    int failure = e4write;
     TableWriter out(m_dbf, tmp);
-    bool ok = out.begin(&err) &&
+    bool ok = out.begin(&err) && (!memos || memos->begin(&err)) &&
               m_dbf.scan(
                   1, m_dbf.recordCount(),
                   [&](uint32_t recno, const unsigned char *record) {
-                      return !keep(recno, record) || out.add(record, &err);
+                      if (!keep(recno, record)) return true;
+                      if (memoFields.empty()) return out.add(record, &err);
+                      std::memcpy(copy.data(), record, copy.size());
+                      for (const FieldInfo *f : memoFields) {
+                          char *at = reinterpret_cast<char *>(copy.data()) + f->offset;
+                          const double block = parseNumeric(at, 10);
+                          uint32_t newBlock = 0;
+                          if (block < 0 || block > 4294967295.0 ||
+                              !memos->copy(uint32_t(block), &newBlock, &err)) {
+                              if (err.empty())
+                                  err = "record " + std::to_string(recno) + " of " + m_name +
+                                        " has a bad memo block number";
+                              failure = e4memo;
+                              return false;
+                          }
+                          if (newBlock) formatNumeric(double(newBlock), 10, 0, at);
+                          else std::memset(at, ' ', 10);
+                      }
+                      return out.add(copy.data(), &err);
                   },
                   &err) &&
-              err.empty() && out.finish(&err);
+              err.empty() && out.finish(&err) && (!memos || memos->finish(&err));
     // The open tags are built from the new table before anything is renamed. The disk takes
     // each finished file while the next is built; all must be on it before the commit.
     if (ok) {
         syncs.push_back(std::make_unique<BackgroundSync>(tmp));
+        if (memos) syncs.push_back(std::make_unique<BackgroundSync>(memos->path()));
         DbfFile fresh;
-        ok = fresh.open(tmp, true, &err);
-        for (size_t i = 0; ok && i < m_tags.size(); ++i) {
+        ok = tagPaths.empty() || fresh.open(tmp, true, &err);
+        for (size_t i = 0; ok && i < tagPaths.size(); ++i) {
             const std::string tagTmp = FileSetChange::newName(tagPaths[i]);
             ok = buildIndex(fresh, m_tags[i]->m_expr, tagTmp, m_tags[i]->m_name, &err);
             if (ok) syncs.push_back(std::make_unique<BackgroundSync>(tagTmp));
         }
         fresh.close(&err);
     }
+    memos.reset();  // closes the new memo file
     std::string syncError;
     if (!waitForAll(syncs, &syncError) && ok) {
         ok = false;
@@ -153,10 +191,12 @@ template <class Keep> int Table::rewrite(Keep keep)
     if (ok) ok = change.commit(&err);
     if (!ok) {
         change.abandon();
-        return error(e4write, err);
+        return error(failure, err);
     }
-    for (auto &t : m_tags) t->m_file->close(&err);
+    if (!tagPaths.empty())
+        for (auto &t : m_tags) t->m_file->close(&err);
     m_dbf.close(&err);
+    if (compact) m_memo->close();
     if (!change.install(&err)) return error(e4write, err);
     if (!m_dbf.open(path, false, &err, File::Lock::Exclusive))
         return error(errno == EWOULDBLOCK ? e4lock : e4open,
@@ -164,7 +204,8 @@ template <class Keep> int Table::rewrite(Keep keep)
                          ? "table " + path + " was taken by another program during a pack"
                          : err);
     m_exclusive = true;
-    for (size_t i = 0; i < m_tags.size(); ++i)
+    if (compact && !m_memo->open(targets[1], false, &err)) return error(e4memo, err);
+    for (size_t i = 0; i < tagPaths.size(); ++i)
         if (!m_tags[i]->m_file->open(tagPaths[i], false, &err)) return error(e4index, err);
     m_recno = 0;
     m_loaded = false;
@@ -176,7 +217,14 @@ int Table::pack()
 {
     return rewrite([](uint32_t, const unsigned char *record) {
         return record[0] != DbfFile::kDeleted;
-    });
+    }, {true, false});
+}
+
+int Table::packAndCompress()
+{
+    return rewrite([](uint32_t, const unsigned char *record) {
+        return record[0] != DbfFile::kDeleted;
+    }, {true, true});
 }
 
 int Table::zap(long first, long count)
@@ -186,104 +234,43 @@ int Table::zap(long first, long count)
     const long last = first + count - 1;
     return rewrite([first, last](uint32_t recno, const unsigned char *) {
         return long(recno) < first || long(recno) > last;
-    });
+    }, {true, false});
 }
 
+// The records stay where they are, so the tags stay as they are too.
 int Table::memoCompress()
 {
-    int rc = flush();
-    if (rc < 0) return rc;
-    if (!m_memo) return 0;
-    if (!writable()) return m_engine.errorCode();
-    const std::string dbfPath = m_dbf.path();
-    const std::string dbtPath = m_memo->path();
-    const std::string dbfTmp = FileSetChange::newName(dbfPath);
-    const std::string dbtTmp = FileSetChange::newName(dbtPath);
-    std::string err;
-    FileSetChange change(m_basePath);
-    if (!change.begin({dbfPath, dbtPath}, &err)) return error(e4write, err);
-    MemoFile fresh;
-    if (!MemoFile::create(dbtTmp, &err) || !fresh.open(dbtTmp, false, &err)) {
-        change.abandon();
-        return error(e4create, err);
-    }
-    std::vector<int> memoFields;
-    for (size_t i = 0; i < m_dbf.fields().size(); ++i)
-        if (m_dbf.fields()[i].type == 'M') memoFields.push_back(int(i));
-    TableWriter out(m_dbf, dbfTmp);
-    std::vector<unsigned char> copy(size_t(m_dbf.recordLength()));
-    bool ok = out.begin(&err) &&
-              m_dbf.scan(
-                  1, m_dbf.recordCount(),
-                  [&](uint32_t, const unsigned char *record) {
-                      std::memcpy(copy.data(), record, copy.size());
-                      for (int i : memoFields) {
-                          char *at = reinterpret_cast<char *>(copy.data()) +
-                                     m_dbf.fields()[size_t(i)].offset;
-                          const double block = parseNumeric(at, 10);
-                          std::string text;
-                          uint32_t newBlock = 0;
-                          if (block > 0 &&
-                              (!m_memo->read(uint32_t(block), &text, &err) ||
-                               !fresh.write(0, text, &newBlock, &err)))
-                              return false;
-                          if (newBlock) formatNumeric(double(newBlock), 10, 0, at);
-                          else std::memset(at, ' ', 10);
-                      }
-                      return out.add(copy.data(), &err);
-                  },
-                  &err) &&
-              err.empty() && out.finish(&err);
-    if (ok && !fresh.sync()) {
-        ok = false;
-        err = "cannot write " + dbtTmp + " to the disk: " + fs::lastErrorText();
-    }
-    if (ok) ok = BackgroundSync(dbfTmp).wait(&err);
-    fresh.close();
-    if (ok) ok = change.commit(&err);
-    if (!ok) {
-        change.abandon();
-        return error(err.find("memo") != std::string::npos ? e4memo : e4write, err);
-    }
-    m_dbf.close(&err);
-    m_memo->close();
-    if (!change.install(&err)) return error(e4write, err);
-    if (!m_dbf.open(dbfPath, false, &err, File::Lock::Exclusive))
-        return error(errno == EWOULDBLOCK ? e4lock : e4open,
-                     errno == EWOULDBLOCK ? "table " + dbfPath + " was taken by another program"
-                                          : err);
-    m_exclusive = true;
-    if (!m_memo->open(dbtPath, false, &err)) return error(e4memo, err);
-    m_recno = 0;
-    m_loaded = false;
-    for (auto &m : m_memoCache) m.reset();
-    return top() < 0 ? m_engine.errorCode() : 0;
+    if (!m_memo) return flush();
+    return rewrite([](uint32_t, const unsigned char *) { return true; }, {false, true});
 }
 
 bool Table::rebuildInterruptedTag(Tag &tag, const std::string &ntxPath, std::string *error)
 {
-    const std::string why = "index " + ntxPath + " was being changed when a program stopped";
+    // On failure *error says why in a few words and errno tells the kind of failure, for the
+    // notice that leaves the tag off (leaveTagOff).
     if (m_readOnly) {
-        *error = why + " and cannot be rebuilt in a read-only table";
+        *error = "the table's files cannot be written";
+        errno = EROFS;
         return false;
     }
     if (!holdAlone()) {
-        *error = why + "; it can be rebuilt only when no other program has the table open";
+        *error = "another program has the table open";
+        errno = EWOULDBLOCK;
         return false;
     }
     std::string ignored;
     tag.m_file->close(&ignored);  // writes nothing: the file keeps its mark
     const std::string fresh = ntxPath + kIndexBuildSuffix;
-    std::string cause;
-    bool ok = buildIndex(m_dbf, tag.m_expr, fresh, tag.m_name, &cause) &&
-              BackgroundSync(fresh).wait(&cause);
+    bool ok = buildIndex(m_dbf, tag.m_expr, fresh, tag.m_name, error) &&
+              BackgroundSync(fresh).wait(error);
     if (ok && !fs::replace(fresh, ntxPath)) {
         ok = false;
-        cause = "cannot rename " + fresh + ": " + fs::lastErrorText();
+        *error = "cannot rename " + fresh + ": " + fs::lastErrorText();
     }
     if (!ok) {
+        const int cause = errno;
         fs::remove(fresh);
-        *error = why + "; rebuilding it failed: " + cause;
+        errno = cause;
         return false;
     }
     return tag.m_file->open(ntxPath, false, error);

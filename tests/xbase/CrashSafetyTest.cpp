@@ -300,18 +300,35 @@ TEST_F(CrashSafetyTest, TagsCaughtInTheMiddleOfAChangeAreRebuilt)
         std::fclose(f);
     }
     {
-        // While another program shares the table, it cannot be had alone to rebuild the tag.
+        // While another program shares the table, it cannot be had alone to rebuild the tag:
+        // the table opens read-only without it, and the notice says what to do.
         const int other = ::open((base + ".dbf").c_str(), O_RDONLY);
         ASSERT_GE(other, 0);
         ASSERT_EQ(::flock(other, LOCK_SH), 0);
         CODE4 *c = code4initP();
         code4accessMode(c, 0);
-        EXPECT_EQ(d4open(c, base.c_str()), nullptr);
-        EXPECT_NE(std::string(code4errorText(c)).find("was being changed when a program stopped"),
+        std::string notice;
+        c->noticeHook = [&notice](const std::string &text) { notice += text; };
+        DATA4 *d = d4open(c, base.c_str());
+        ASSERT_NE(d, nullptr) << code4errorText(c);
+        EXPECT_NE(notice.find("Index CNAME.ntx of table T was being changed when a program "
+                              "stopped"),
                   std::string::npos)
+            << notice;
+        EXPECT_NE(notice.find("Close the other program"), std::string::npos) << notice;
+        EXPECT_EQ(d4tag(d, "CNAME"), nullptr);
+        EXPECT_NE(std::string(code4errorText(c)).find("is off until it is rebuilt"),
+                  std::string::npos)
+            << code4errorText(c);
+        code4errorCode(c, 0);
+        d4tagSelectP(d, d4tag(d, "CCNO"));
+        EXPECT_EQ(d4seek(d, "  3200"), 0);
+        EXPECT_LT(d4appendBlank(d), 0);
+        EXPECT_NE(std::string(code4errorText(c)).find("must be rebuilt first"), std::string::npos)
             << code4errorText(c);
         code4initUndoP(c);
         ::close(other);
+        EXPECT_EQ(changeMark(cname), "BUSY");
     }
     std::set<long> all;
     for (long i = 1; i <= 3200; ++i) all.insert(i);
