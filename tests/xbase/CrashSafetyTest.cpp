@@ -372,6 +372,76 @@ TEST_F(CrashSafetyTest, ExclusiveOpenKeepsOtherProcessesOut)
     code4initUndoP(c);
 }
 
+// One process appends records, several per open, as the program's commands do; another opens
+// the table a thousand times meanwhile. Each open either gets the table, its header agreeing
+// with its file, or is told that the table is in use; never that a sound table is damaged.
+// (The header is read under the lock: unlocked, an opener could take the file's size before
+// an append and the record count after it.)
+TEST_F(CrashSafetyTest, OpeningWhileAnotherProcessAppendsNeverSeesDamage)
+{
+    ASSERT_NO_FATAL_FAILURE(fill(10, 0));
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        CODE4 *c = code4initP();
+        c->syncOnFlush = false;
+        long next = 11;
+        char b;
+        while (read(stop[0], &b, 1) < 0) {
+            code4errorCode(c, 0);
+            DATA4 *d = d4open(c, base.c_str());
+            if (!d) continue;  // the other process has it open: try again
+            for (int i = 0; i < 50; ++i) {
+                if (d4appendBlank(d) != 0) break;  // shared with a reader: no writing now
+                f4assignLong(d4field(d, "CUNO"), next);
+                f4assign(d4field(d, "NAME"), ("Appended " + std::to_string(next)).c_str());
+                if (d4flush(d) != 0) _exit(4);
+                ++next;
+            }
+            d4close(d);
+        }
+        code4initUndoP(c);
+        _exit(0);
+    }
+    ::close(stop[0]);
+    CODE4 *c = code4initP();
+    int opened = 0, inUse = 0;
+    long lastCount = 10;
+    for (int i = 0; i < 1000; ++i) {
+        usleep(100);  // the appender's turn
+        code4errorCode(c, 0);
+        DATA4 *d = d4open(c, base.c_str());
+        if (!d) {
+            ASSERT_EQ(c->errorCode(), xbase::e4lock) << "open " << i << ": " << c->errorText();
+            ++inUse;
+            continue;
+        }
+        ++opened;
+        const long count = d4recCountDo(d);
+        EXPECT_GE(count, lastCount);
+        lastCount = count;
+        ASSERT_EQ(d4go(d, count), 0) << code4errorText(c);
+        EXPECT_EQ(f4long(d4field(d, "CUNO")), count) << "open " << i;
+        ASSERT_EQ(d4close(d), 0) << code4errorText(c);
+    }
+    ASSERT_EQ(write(stop[1], "x", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    code4initUndoP(c);
+    // Both got their turns.
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(lastCount, 10);
+    RecordProperty("opened", opened);
+    RecordProperty("inUse", inUse);
+    std::printf("opened %d times, found the table in use %d times, %ld records seen last\n",
+                opened, inUse, lastCount);
+}
+
 TEST_F(CrashSafetyTest, SharedReadersCoexistButOnlyOneMayWrite)
 {
     ASSERT_NO_FATAL_FAILURE(fill(10, 0));
