@@ -5,6 +5,13 @@
 #include "core/Prompts.h"
 #include "xbase/File.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace data {
 
 DataStore::DataStore(const QString &directory, core::Prompts &prompts,
@@ -16,6 +23,47 @@ DataStore::DataStore(const QString &directory, core::Prompts &prompts,
 DataStore::~DataStore()
 {
     if (m_engine) code4initUndoP(m_engine);
+    if (m_directoryLock >= 0) ::close(m_directoryLock);
+}
+
+bool DataStore::lockDirectory()
+{
+    if (m_directoryLock >= 0) return true;
+    const QByteArray path = QFile::encodeName(m_directory);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to hold; the table files' own locks still apply
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        // A file system without such locks keeps the table files' own locks only.
+        return !held;
+    }
+    m_directoryLock = fd;
+    return true;
+}
+
+bool DataStore::CheckTableHeaders()
+{
+    for (const TableDef &def : catalogue()) {
+        const std::string dbf =
+            xbase::fs::findNoCase(m_directory.toStdString() + "/" + def.name + ".dbf");
+        const QString name = QLatin1String(def.name) + QStringLiteral(".DBF");
+        xbase::DbfFile file;
+        std::string error;
+        if (dbf.empty() || !file.open(dbf, true, &error, xbase::File::Lock::Shared)) {
+            failOpen(name, QString::fromStdString(dbf.empty() ? "the table file is missing" : error));
+            return false;
+        }
+        for (const FieldDef &f : def.fields) {
+            if (file.fieldIndex(f.name) < 0) {
+                failOpen(name, QStringLiteral("The table has no field %1.")
+                                   .arg(QString::fromLatin1(f.name).toUpper()));
+                return false;
+            }
+        }
+        file.close(&error);
+    }
+    return true;
 }
 
 void DataStore::startEngine()

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -395,6 +397,30 @@ TEST_F(DataStoreTest, CheckTableFilesNeedsAllTwelve)
     EXPECT_TRUE(store->CheckTableFiles());  // memo files are not checked
     std::filesystem::remove(file("EstItm.dbf"));
     EXPECT_FALSE(store->CheckTableFiles());
+}
+
+// The hold on the data directory keeps out another process, and goes with the store.
+TEST_F(DataStoreTest, DirectoryLockKeepsOutAnotherProcess)
+{
+    auto tryInChild = [this] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            core::ScriptedPrompts none;
+            data::DataStore other(QString::fromStdString(dir.path()), none, [] {});
+            _exit(other.lockDirectory() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(tryInChild(), 0);
+    ASSERT_TRUE(store->lockDirectory());
+    EXPECT_EQ(tryInChild(), 1);
+    store.reset();
+    EXPECT_EQ(tryInChild(), 0);
+    store = std::make_unique<data::DataStore>(QString::fromStdString(dir.path()), prompts,
+                                              [this] { ++exits; });
+    store->startEngine();
 }
 
 struct OpenFailure
