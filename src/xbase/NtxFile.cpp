@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xbase {
 
@@ -550,12 +553,65 @@ bool NtxFile::release(uint32_t address, std::string *error)
 // ---------------------------------------------------------------------------------------------
 // Key order
 
+namespace {
+
+inline uint64_t wordAt(const unsigned char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+// True when key a sorts after key b (both `length` bytes at the end of an item slot, compared
+// as unsigned bytes). Every page read is checked with it once for each key, so it avoids
+// branches on where two keys differ, which a walk cannot predict (adjacent keys of a page
+// share prefixes of varying length). A key of up to 16 bytes is compared as two overlapping
+// 8-byte words (one shorter than 8 is read with the bytes before it in its slot, the record
+// number, masked off). One of up to 64 bytes is compared in 16-byte blocks, the last block
+// overlapping the one before it, and the first differing byte is found from the blocks'
+// equality masks together: the bytes an overlap repeats were equal in the block before, or
+// that block's difference comes first. Longer keys go to memcmp.
+inline bool keyAfter(const unsigned char *a, const unsigned char *b, size_t length)
+{
+    if (length <= 8) {
+        const uint64_t mask = ~uint64_t(0) >> ((8 - length) * 8);
+        return (wordAt(a + length - 8) & mask) > (wordAt(b + length - 8) & mask);
+    }
+    if (length <= 16) {
+        const uint64_t x0 = wordAt(a), y0 = wordAt(b);
+        const uint64_t x1 = wordAt(a + length - 8), y1 = wordAt(b + length - 8);
+        const bool first = x0 > y0, second = x1 > y1;
+        return x0 != y0 ? first : second;
+    }
+#if defined(__SSE2__)
+    if (length <= 64) {
+        uint64_t differs = 0;
+        size_t at[4] = {0, 0, 0, 0};
+        const size_t blocks = (length + 15) / 16;
+        for (size_t c = 0; c < blocks; ++c) {
+            at[c] = std::min(16 * c, length - 16);
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at[c]));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at[c]));
+            const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+            differs |= uint64_t(~same & 0xFFFFu) << (16 * c);
+        }
+        if (differs == 0) return false;
+        const unsigned k = unsigned(__builtin_ctzll(differs));
+        const size_t pos = at[k / 16] + k % 16;
+        return a[pos] > b[pos];
+    }
+#endif
+    return std::memcmp(a, b, length) > 0;
+}
+
+} // namespace
+
 bool NtxFile::checkOrder(Page *p, std::string *error)
 {
     const int n = count(p);
     for (int i = 1; i < n; ++i) {
         const unsigned char *a = item(p, i - 1), *b = item(p, i);
-        if (std::memcmp(a + 8, b + 8, size_t(m_keyLength)) > 0)
+        if (keyAfter(a + 8, b + 8, size_t(m_keyLength)))
             return fail(error, "page " + std::to_string(p->address) + ": keys out of order (record " +
                                    std::to_string(getU32(b + 4)) + " after record " +
                                    std::to_string(getU32(a + 4)) + "); rebuild the indexes");
@@ -617,9 +673,19 @@ int NtxFile::compareEntry(const unsigned char *itm, const char *key, uint32_t re
 
 void NtxFile::settleOn(const Page *p, int index)
 {
-    const unsigned char *it = item(p, index);
-    m_currentRecno = getU32(it + 4);
-    std::memcpy(m_currentKey.data(), it + 8, size_t(m_keyLength));
+    m_currentRecno = getU32(item(p, index) + 4);
+    m_keyCopied = false;
+}
+
+void NtxFile::copyKey()
+{
+    // The cursor's page was the last one used, so it is still cached unless other files' work
+    // took its frame since; then it is read again.
+    std::string ignored;
+    const Page *p = m_path.empty() ? nullptr : page(m_path.back().page, &ignored);
+    if (p) std::memcpy(m_currentKey.data(), item(p, m_path.back().index) + 8, size_t(m_keyLength));
+    else std::memset(m_currentKey.data(), 0, m_currentKey.size());
+    m_keyCopied = true;
 }
 
 bool NtxFile::settle(std::string *error)

@@ -38,8 +38,9 @@ namespace xbase {
 
 // Pages are kept in a PageCache: the one given, shared with other files, or one of the file's
 // own. A miss reads the page and, in the same read, the pages after it that are not cached
-// yet (a walk goes through the leaves of a built index in file order). The cursor keeps a copy
-// of its entry, so key() and recno() stay valid when other files' work evicts its page.
+// yet (a walk goes through the leaves of a built index in file order). The cursor keeps its
+// entry's record number, and its key as a copy made the first time key() asks for it after
+// a move (a walk asks for none), so both stay valid when other files' work evicts its page.
 class NtxFile final : public PageCache::Owner
 {
 public:
@@ -138,7 +139,11 @@ public:
     bool positioned() const { return !m_path.empty(); }
     // The entry under the cursor (only while positioned); key() has keyLength() bytes.
     uint32_t recno() const { return m_currentRecno; }
-    const char *key() const { return m_currentKey.data(); }
+    const char *key()
+    {
+        if (!m_keyCopied) copyKey();
+        return m_currentKey.data();
+    }
     // The cursor's place in the whole order as a fraction 0..1, estimated from the page
     // counts along its path (no counting of entries).
     bool position(double *fraction, std::string *error);
@@ -188,6 +193,7 @@ private:
     // Copies the entry under the cursor; clears the cursor on an error.
     bool settle(std::string *error);
     void settleOn(const Page *p, int index);
+    void copyKey();
     int count(const Page *p) const;
     const unsigned char *item(const Page *p, int i) const;
     bool decode(uint32_t address, Node *node, std::string *error);
@@ -257,6 +263,7 @@ private:
     std::vector<uint32_t> m_dirty;  // pages made dirty since the last flush (some written since)
     std::vector<Step> m_path;  // root first; empty = not positioned
     std::array<char, kMaxKeyLength> m_currentKey{};
+    bool m_keyCopied = false;  // m_currentKey holds the key of the entry under the cursor
     uint32_t m_currentRecno = 0;
     std::array<char, kMaxKeyLength> m_stepKey{};
     bool m_orderChecks = true;

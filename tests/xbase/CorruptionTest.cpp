@@ -221,14 +221,17 @@ TEST_F(BrokenPagesTest, MemoPointingPastTheEndGivesAnError)
 
 // Keys out of order in an index are reported when a move or a seek meets them, never read
 // through: a walk would otherwise hand out records in a wrong order and a seek miss records
-// that are there. CCNO holds "     1" .. "   300" in leaves of up to 62 keys, built from page
-// 1024 upward, under a branch root. The verifier still lists every such entry.
+// that are there. Tags of three key lengths (the comparison takes a different path for each):
+// CCNO "     1" .. "   300" (6 bytes), CNUM STR(CUNO,12) (12) and CNAME UPPER(NAME) (20:
+// "N1", "N10", "N100", "N101", ...), each in leaves built from page 1024 upward under a branch
+// root. The verifier still lists every such entry.
 struct OrderDamage
 {
     const char *name;
+    const char *tag;
     long page;        // the leaf to change
     int item;         // which of its entries gets the key
-    const char *key;  // six characters
+    const char *key;  // blank-padded to the key's length
     const char *walkError;
     const char *seekKey;  // a key whose seek passes through the damaged page
     const char *seekError;
@@ -238,28 +241,46 @@ void PrintTo(const OrderDamage &damage, std::ostream *os) { *os << damage.name; 
 
 class KeyOrderTest : public SmallTable, public ::testing::WithParamInterface<OrderDamage>
 {
+protected:
+    void SetUp() override
+    {
+        SmallTable::SetUp();
+        CODE4 *c = code4initP();
+        code4safety(c, 0);
+        DATA4 *d = d4open(c, base.c_str());
+        ASSERT_NE(d, nullptr);
+        TAG4INFO tags[] = {{"CCNO", "STR(CUNO,6)", nullptr, 0, 0},
+                           {"CNUM", "STR(CUNO,12)", nullptr, 0, 0},
+                           {"CNAME", "UPPER(NAME)", nullptr, 0, 0},
+                           {nullptr, nullptr, nullptr, 0, 0}};
+        ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
+        code4initUndoP(c);
+    }
 };
 
-// The key bytes of entry `item` of the page at `page`: u16 count, u16 offsets, then the
-// item slots (u32 child, u32 record, key).
-void setKey(const std::string &ntx, long page, int item, const char *key)
+// Writes `key`, blank-padded, over the key of entry `item` of the page at `page`: u16 count,
+// u16 offsets, then the item slots (u32 child, u32 record, key).
+void setKey(const std::string &ntx, long page, int item, const std::string &key)
 {
     std::fstream f(ntx, std::ios::in | std::ios::out | std::ios::binary);
-    unsigned char offset[2];
+    unsigned char header[16], offset[2];
+    f.read(reinterpret_cast<char *>(header), 16);
+    const size_t length = size_t(header[14] | header[15] << 8);
     f.seekg(page + 2 + 2 * item);
     f.read(reinterpret_cast<char *>(offset), 2);
     f.seekp(page + (offset[0] | offset[1] << 8) + 8);
-    f.write(key, 6);
+    const std::string padded = key + std::string(length - key.size(), ' ');
+    f.write(padded.data(), std::streamsize(length));
 }
 
 TEST_P(KeyOrderTest, MovesAndSeeksReportIt)
 {
     const OrderDamage &k = GetParam();
-    setKey(dir.file("CCNO.ntx"), k.page, k.item, k.key);
+    setKey(dir.file(std::string(k.tag) + ".ntx"), k.page, k.item, k.key);
     CODE4 *c = code4initP();
     DATA4 *d = d4open(c, base.c_str());
     ASSERT_NE(d, nullptr) << code4errorText(c);
-    d4tagSelectP(d, d4tag(d, "CCNO"));
+    d4tagSelectP(d, d4tag(d, k.tag));
     int rc = d4top(d);
     long walked = 0;
     while (rc == 0 && walked < 400) {
@@ -283,7 +304,8 @@ TEST_P(KeyOrderTest, MovesAndSeeksReportIt)
     code4errorCode(c, 0);
     const xbase::VerifyResult v = xbase::verifyTable(*d);
     bool order = false;
-    for (const auto &f : v.faults) order = order || f.kind == xbase::VerifyFault::Kind::Order;
+    for (const auto &f : v.faults)
+        order = order || (f.kind == xbase::VerifyFault::Kind::Order && f.tag == k.tag);
     EXPECT_TRUE(order) << (v.faults.empty() ? "no faults" : v.faults[0].text);
     code4initUndoP(c);
 }
@@ -292,9 +314,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyOrderTest,
     ::testing::Values(
         // Inside the first leaf: its third key made greater than its fourth.
-        OrderDamage{"WithinALeaf", 1024, 2, "   999", "keys out of order", "     5",
+        OrderDamage{"WithinALeafShortKeys", "CCNO", 1024, 2, "   999", "keys out of order",
+                    "     5", "keys out of order"},
+        OrderDamage{"WithinALeafMiddleKeys", "CNUM", 1024, 2, "         999",
+                    "keys out of order", "           5", "keys out of order"},
+        OrderDamage{"WithinALeafLongKeys", "CNAME", 1024, 2, "ZZZ", "keys out of order", "N10",
                     "keys out of order"},
+        // Out of order only in the last byte of a long key: "N101" made "N102" with "~" as
+        // its twentieth character sorts after the "N102" that follows it.
+        OrderDamage{"OnlyTheLastByteOfALongKey", "CNAME", 1024, 3, "N102               ~",
+                    "keys out of order", "N100", "keys out of order"},
         // The second leaf starts with a key smaller than the separator before it.
-        OrderDamage{"AcrossLeaves", 2048, 0, "     0", "out of order with the entry before it",
-                    "   100", "outside the range"}),
+        OrderDamage{"AcrossLeaves", "CCNO", 2048, 0, "     0",
+                    "out of order with the entry before it", "   100", "outside the range"}),
     [](const auto &info) { return std::string(info.param.name); });
