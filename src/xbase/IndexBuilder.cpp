@@ -303,4 +303,108 @@ bool buildIndex(DbfFile &dbf, const KeyExpression &expr, const std::string &path
     return NtxFile::build(path, tagName, expr.text(), int(kl), {entries.data(), n}, error);
 }
 
+RecordRenumbering::RecordRenumbering(uint32_t oldCount)
+    : m_oldCount(oldCount), m_bits((size_t(oldCount) + 63) / 64, 0),
+      m_before((size_t(oldCount) + 63) / 64, 0)
+{
+}
+
+uint32_t RecordRenumbering::keep(uint32_t oldRecno)
+{
+    const uint32_t i = oldRecno - 1;
+    // Records come in increasing order: the first kept in a word starts its count.
+    if (m_bits[i / 64] == 0) m_before[i / 64] = m_kept;
+    m_bits[i / 64] |= uint64_t(1) << (i % 64);
+    return ++m_kept;
+}
+
+uint64_t entryDigest(uint32_t recno, const char *key, size_t length)
+{
+    // The key eight bytes at a time through a multiply-and-fold mix (the last word padded with
+    // zero bytes; a tag's keys all have one length), then the record number mixed in.
+    constexpr uint64_t kMul = 0xD6E8FEB86659FD93ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, key + i, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    if (i < length) {
+        uint64_t w = 0;
+        for (size_t k = 0; i + k < length; ++k) w |= uint64_t(uint8_t(key[i + k])) << (8 * k);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    h = (h ^ recno) * kMul;
+    return h ^ (h >> 29);
+}
+
+bool buildIndexInOrder(NtxFile &old, const KeyExpression &expr, const std::string &path,
+                       const std::string &tagName, const RecordRenumbering &renumbering,
+                       uint64_t keptDigest, std::string *why)
+{
+    const size_t kl = size_t(expr.keyLength());
+    if (size_t(old.keyLength()) != kl) {
+        *why = "its key length differs from its expression's";
+        return false;
+    }
+    const size_t kept = renumbering.kept();
+    const size_t stride = kl + 4;
+    EntryBuffer entries;
+    if (!entries.allocate(kept * stride)) {
+        *why = "not enough memory";
+        return false;
+    }
+    size_t count = 0;
+    uint64_t digest = 0;
+    bool sound = true;
+    std::string error;
+    const bool walked = old.forEach(
+        [&](const char *key, uint32_t oldRecno) {
+            const uint32_t r = renumbering.newRecno(oldRecno);
+            if (r == 0) return true;  // a record dropped (or none: the digest will differ)
+            if (count == kept) {
+                *why = "it holds more entries than the table keeps records";
+                return sound = false;
+            }
+            unsigned char *e = entries.data() + count * stride;
+            // Equal keys must stay in record-number order (other programs may write them in
+            // any order): the new file's searches rely on it.
+            if (count > 0) {
+                const unsigned char *p = e - stride;
+                const uint32_t pr = uint32_t(p[kl]) << 24 | uint32_t(p[kl + 1]) << 16 |
+                                    uint32_t(p[kl + 2]) << 8 | p[kl + 3];
+                if (r <= pr && std::memcmp(p, key, kl) == 0) {
+                    *why = "equal keys are not in record-number order";
+                    return sound = false;
+                }
+            }
+            digest += entryDigest(r, key, kl);
+            std::memcpy(e, key, kl);
+            e[kl] = uint8_t(r >> 24);
+            e[kl + 1] = uint8_t(r >> 16);
+            e[kl + 2] = uint8_t(r >> 8);
+            e[kl + 3] = uint8_t(r);
+            ++count;
+            return true;
+        },
+        &error);
+    if (!walked) {
+        *why = error;
+        return false;
+    }
+    if (!sound) return false;
+    if (count != kept || digest != keptDigest) {
+        *why = "its entries do not match the table's records";
+        return false;
+    }
+    if (!NtxFile::build(path, tagName, expr.text(), int(kl), {entries.data(), kept}, why)) {
+        fs::remove(path);
+        return false;
+    }
+    return true;
+}
+
 } // namespace xbase

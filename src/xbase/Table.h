@@ -120,6 +120,14 @@ public:
     int memoCompress();
     // pack() and memoCompress() in one pass, under one commit.
     int packAndCompress();
+    // How the last pack or zap made the tags: from the old tags in their order, or by sorting
+    // the keys (an old tag that did not match the table). For benchmarks and tests.
+    struct TagsMade
+    {
+        int inOrder = 0;
+        int sorted = 0;
+    };
+    TagsMade lastTagsMade() const { return m_lastTagsMade; }
     int zap(long first, long count);
     int createIndex(const std::string &group, const std::vector<TagSpec> &tags);
 
@@ -209,6 +217,7 @@ private:
     std::string m_readOnlyWhy;  // why writes are refused, when not for the files' sake
     std::vector<std::string> m_tagsOff;
     int m_refused = 0;          // the code of a refused assignment to the current record
+    TagsMade m_lastTagsMade;
 
     long m_recno = 0;  // 0 = not positioned; count + 1 = end of file
     std::vector<unsigned char> m_record;    // the current record as changed

@@ -124,13 +124,20 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
         for (auto &t : m_tags)
             syncs.push_back(std::make_unique<BackgroundSync>(t->m_file->path()));
     }
-    // The tags are rebuilt from scratch: their cached pages would only add to the memory the
-    // sort of the new keys takes.
+    // The tags are made anew for the new record numbers. Their cached pages are given back
+    // first: a tag is read again in order, page by page, or its keys are sorted afresh, and
+    // either way old pages would only add to the memory the new tag's entries take.
     if (how.rebuildTags) {
         for (auto &t : m_tags)
             if (!t->m_file->dropPages(&err)) return error(e4write, err);
         m_engine.pageCache().trim();
     }
+    // Where each record goes, and for each tag what the kept records' keys add up to: enough
+    // to make the new tag from the old one in its order, without a sort (buildIndexInOrder).
+    const bool renumber = how.rebuildTags && !m_tags.empty();
+    RecordRenumbering renumbering(renumber ? m_dbf.recordCount() : 0);
+    std::vector<uint64_t> keptDigests(m_tags.size(), 0);
+    std::vector<char> keyScratch(NtxFile::kMaxKeyLength);
     // One pass over the table: each record kept goes to the new table, its memos (when the
     // memo file is compacted) to the new memo file, both written in large pieces.
     std::vector<const FieldInfo *> memoFields;
@@ -147,6 +154,15 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
                   1, m_dbf.recordCount(),
                   [&](uint32_t recno, const unsigned char *record) {
                       if (!keep(recno, record)) return true;
+                      if (renumber) {
+                          const uint32_t r = renumbering.keep(recno);
+                          for (size_t t = 0; t < m_tags.size(); ++t) {
+                              const KeyExpression &expr = m_tags[t]->m_expr;
+                              expr.evaluate(record, keyScratch.data());
+                              keptDigests[t] +=
+                                  entryDigest(r, keyScratch.data(), size_t(expr.keyLength()));
+                          }
+                      }
                       if (memoFields.empty()) return out.add(record, &err);
                       std::memcpy(copy.data(), record, copy.size());
                       for (const FieldInfo *f : memoFields) {
@@ -174,13 +190,25 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
         syncs.push_back(std::make_unique<BackgroundSync>(tmp));
         if (memos) syncs.push_back(std::make_unique<BackgroundSync>(memos->path()));
         DbfFile fresh;
-        ok = tagPaths.empty() || fresh.open(tmp, true, &err);
+        bool freshOpen = false;
+        m_lastTagsMade = {};
         for (size_t i = 0; ok && i < tagPaths.size(); ++i) {
+            Tag &tag = *m_tags[i];
             const std::string tagTmp = FileSetChange::newName(tagPaths[i]);
-            ok = buildIndex(fresh, m_tags[i]->m_expr, tagTmp, m_tags[i]->m_name, &err);
+            // A sound old tag gives the new one in its order; otherwise the keys are computed
+            // from the new table and sorted.
+            std::string why;
+            const bool inOrder =
+                !tag.m_stale && buildIndexInOrder(*tag.m_file, tag.m_expr, tagTmp, tag.m_name,
+                                                  renumbering, keptDigests[i], &why);
+            ++(inOrder ? m_lastTagsMade.inOrder : m_lastTagsMade.sorted);
+            if (!inOrder) {
+                if (!freshOpen) ok = freshOpen = fresh.open(tmp, true, &err);
+                if (ok) ok = buildIndex(fresh, tag.m_expr, tagTmp, tag.m_name, &err);
+            }
             if (ok) syncs.push_back(std::make_unique<BackgroundSync>(tagTmp));
         }
-        fresh.close(&err);
+        if (freshOpen) fresh.close(&err);
     }
     memos.reset();  // closes the new memo file
     std::string syncError;

@@ -477,3 +477,108 @@ TEST_F(TableTest, RefusedMemoStoresNothingOfTheChange)
 }
 
 } // namespace
+
+namespace {
+
+// A pack makes each new tag from the old one, in its order, when the old one matches the
+// table exactly, and sorts the keys afresh when it does not: the new tags are the same as a
+// fresh build either way, and damage in an old tag does not survive the pack.
+struct OldTagState
+{
+    const char *name;
+    // Changes the table or its CNAME tag behind the engine's back (paths without extension).
+    void (*damage)(const std::string &base, const std::string &dir);
+    int sorted;  // tags the pack must sort afresh (the others it makes in order)
+};
+
+void PrintTo(const OldTagState &s, std::ostream *os) { *os << s.name; }
+
+class PackTagsTest : public TableTest, public ::testing::WithParamInterface<OldTagState>
+{
+};
+
+// Writes `bytes` at `offset` of `path`.
+void pokeFile(const std::string &path, long offset, const std::string &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, offset, SEEK_SET);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+TEST_P(PackTagsTest, NewTagsAreAFreshBuild)
+{
+    DATA4 *d = open();
+    c->syncOnFlush = false;
+    for (int i = 1; i <= 3000; ++i)  // last names repeat, so CNAME has runs of equal keys
+        append(d, i, ("Name" + std::to_string(i % 700)).c_str(), ("F" + std::to_string(i)).c_str());
+    TAG4INFO tags[] = {{"CCNO", "STR(CUNO,6)", nullptr, 0, 0},
+                       {"CNAME", "UPPER(LAST)", nullptr, 0, 0},
+                       {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
+    for (long r = 5; r <= 3000; r += 9) {
+        ASSERT_EQ(d4go(d, r), 0);
+        d4delete(d);
+    }
+    ASSERT_EQ(d4close(d), 0);
+    GetParam().damage(base, dir.path());
+
+    d = open();
+    ASSERT_EQ(d4pack(d), 0) << code4errorText(c);
+    EXPECT_EQ(d->lastTagsMade().sorted, GetParam().sorted);
+    EXPECT_EQ(d->lastTagsMade().inOrder, 2 - GetParam().sorted);
+    const xbase::VerifyResult v = xbase::verifyTable(*d);
+    EXPECT_TRUE(v.clean()) << (v.faults.empty() ? "" : v.faults[0].text);
+    ASSERT_EQ(d4close(d), 0);
+    const std::string packedName = readFile(dir.file("CNAME.ntx"));
+    const std::string packedNumber = readFile(dir.file("CCNO.ntx"));
+    // The same tags built from the packed table by sorting.
+    d = open();
+    code4safety(c, 0);
+    ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
+    ASSERT_EQ(d4close(d), 0);
+    EXPECT_EQ(packedName, readFile(dir.file("CNAME.ntx")));
+    EXPECT_EQ(packedNumber, readFile(dir.file("CCNO.ntx")));
+}
+
+// Records are 1 + 6 + 20 + 15 + 10 + 10 + 8 + 1 + 10 bytes after the header; LAST at 7.
+long lastAt(const std::string &base, long recno)
+{
+    const std::string dbf = readFile(base + ".dbf");
+    const long header = long((unsigned char)dbf[8]) | long((unsigned char)dbf[9]) << 8;
+    const long length = long((unsigned char)dbf[10]) | long((unsigned char)dbf[11]) << 8;
+    return header + (recno - 1) * length + 7;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackTagsTest,
+    ::testing::Values(
+        OldTagState{"Sound", [](const std::string &, const std::string &) {}, 0},
+        // A record whose key changed where the tag did not see it (another program, a bit
+        // gone wrong): its old entry must not survive.
+        OldTagState{"RecordChangedBehindTheTag",
+                    [](const std::string &b, const std::string &) {
+                        pokeFile(b + ".dbf", lastAt(b, 17), "Zed");
+                    },
+                    1},
+        // Equal keys whose entries are not in record-number order, as other programs may
+        // write them: the record numbers of the first and third entries of the first leaf
+        // swapped (both "NAME0", records 700 and 2100, which the pack keeps).
+        OldTagState{"EqualKeysOutOfRecordOrder",
+                    [](const std::string &, const std::string &dir) {
+                        const std::string ntx = readFile(dir + "/CNAME.ntx");
+                        const long page = 1024;
+                        auto itemAt = [&](int i) {
+                            return page + long((unsigned char)ntx[size_t(page + 2 + 2 * i)] |
+                                               (unsigned char)ntx[size_t(page + 3 + 2 * i)] << 8);
+                        };
+                        const std::string a = ntx.substr(size_t(itemAt(0) + 4), 4);
+                        const std::string b = ntx.substr(size_t(itemAt(2) + 4), 4);
+                        pokeFile(dir + "/CNAME.ntx", itemAt(0) + 4, b);
+                        pokeFile(dir + "/CNAME.ntx", itemAt(2) + 4, a);
+                    },
+                    1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
