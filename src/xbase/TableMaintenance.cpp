@@ -192,6 +192,11 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
         DbfFile fresh;
         bool freshOpen = false;
         m_lastTagsMade = {};
+        // An old tag is read once, front to back: a few pages of cache do, and the memory
+        // goes to the new tag's entries instead.
+        PageCache &cache = m_engine.pageCache();
+        const size_t budget = cache.budget();
+        cache.setBudget(256);
         for (size_t i = 0; ok && i < tagPaths.size(); ++i) {
             Tag &tag = *m_tags[i];
             const std::string tagTmp = FileSetChange::newName(tagPaths[i]);
@@ -208,6 +213,10 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
             }
             if (ok) syncs.push_back(std::make_unique<BackgroundSync>(tagTmp));
         }
+        std::string ignored;  // the old tags were written out before the pass
+        for (auto &t : m_tags) t->m_file->dropPages(&ignored);
+        cache.setBudget(budget);
+        cache.trim();
         if (freshOpen) fresh.close(&err);
     }
     memos.reset();  // closes the new memo file
