@@ -268,12 +268,16 @@ std::string baseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool rename(const std::string &from, const std::string &to)
+{
+    return fileops::pass({Op::Rename, from, &to, -1, 0, 0}) &&
+           ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool replace(const std::string &from, const std::string &to)
 {
-    if (!fileops::pass({Op::Rename, from, &to, -1, 0, 0})) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // Make the new directory entry durable as well as the file's contents.
-    return syncDir(dirName(to));
+    return rename(from, to) && syncDir(dirName(to));
 }
 
 std::string findNoCase(const std::string &path)

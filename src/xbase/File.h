@@ -85,6 +85,8 @@ bool syncDir(const std::string &dir);
 bool remove(const std::string &path);
 // Atomically replaces `to` by `from` and makes the rename durable.
 bool replace(const std::string &from, const std::string &to);
+// The same without syncing the directory; the caller syncs it once after several.
+bool rename(const std::string &from, const std::string &to);
 // The directory part of a path ("." when there is none) and the file part.
 std::string dirName(const std::string &path);
 std::string baseName(const std::string &path);

@@ -142,14 +142,21 @@ bool FileSetChange::commit(std::string *error)
 
 bool FileSetChange::install(std::string *error)
 {
+    // The renames need not reach the disk one by one: until the journal goes, a stop leaves
+    // it COMMITTED, and opening the table renames whatever is still under its new name.
     for (const std::string &t : m_targets) {
         const std::string tmp = newName(t);
         if (!fs::exists(tmp)) continue;
-        if (!fs::replace(tmp, t)) {
+        if (!fs::rename(tmp, t)) {
             *error = "cannot rename " + tmp + ": " + fs::lastErrorText() +
                      "; the change is finished when the table is next opened";
             return false;
         }
+    }
+    if (!fs::syncDir(m_dir)) {
+        *error = "cannot sync folder " + m_dir + ": " + fs::lastErrorText() +
+                 "; the change is finished when the table is next opened";
+        return false;
     }
     if (!fs::remove(journalPath(m_base)) || !fs::syncDir(m_dir)) {
         *error = "cannot remove " + journalPath(m_base) + ": " + fs::lastErrorText();

@@ -184,8 +184,8 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
                   },
                   &err) &&
               err.empty() && out.finish(&err) && (!memos || memos->finish(&err));
-    // The open tags are built from the new table before anything is renamed. The disk takes
-    // each finished file while the next is built; all must be on it before the commit.
+    // The new tags are made before anything is renamed. The disk takes each finished file
+    // while the next is made; all must be on it before the commit.
     if (ok) {
         syncs.push_back(std::make_unique<BackgroundSync>(tmp));
         if (memos) syncs.push_back(std::make_unique<BackgroundSync>(memos->path()));
@@ -242,8 +242,10 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
                          : err);
     m_exclusive = true;
     if (compact && !m_memo->open(targets[1], false, &err)) return error(e4memo, err);
-    for (size_t i = 0; i < tagPaths.size(); ++i)
+    for (size_t i = 0; i < tagPaths.size(); ++i) {
         if (!m_tags[i]->m_file->open(tagPaths[i], false, &err)) return error(e4index, err);
+        m_tags[i]->m_stale = false;  // made anew from the table
+    }
     m_recno = 0;
     m_loaded = false;
     for (auto &m : m_memoCache) m.reset();

@@ -127,11 +127,11 @@ int Table::writeOut(bool sync)
         if (m_memo && !m_memo->sync()) return error(e4write, "cannot sync " + m_memo->path());
         if (!m_dbf.sync()) return error(e4write, "cannot sync " + m_dbf.path());
     }
-    for (auto &t : m_tags) {
+    // A tag's flush syncs its pages before it clears its change mark (NtxFile, with the
+    // engine's syncOnFlush); the cleared mark itself need not reach the disk: a power cut that
+    // takes it back leaves a whole tree marked, which the next open merely builds again.
+    for (auto &t : m_tags)
         if (!t->m_file->flush(&err)) return error(e4write, err);
-        if (sync && !t->m_file->sync())
-            return error(e4write, "cannot sync " + t->m_file->path());
-    }
     return 0;
 }
 
