@@ -341,70 +341,77 @@ uint64_t entryDigest(uint32_t recno, const char *key, size_t length)
     return h ^ (h >> 29);
 }
 
-bool buildIndexInOrder(NtxFile &old, const KeyExpression &expr, const std::string &path,
-                       const std::string &tagName, const RecordRenumbering &renumbering,
-                       uint64_t keptDigest, std::string *why)
+namespace {
+
+void buildInOrder(InOrderTag &job, const RecordRenumbering &renumbering)
 {
-    const size_t kl = size_t(expr.keyLength());
-    if (size_t(old.keyLength()) != kl) {
-        *why = "its key length differs from its expression's";
-        return false;
-    }
-    const size_t kept = renumbering.kept();
-    const size_t stride = kl + 4;
-    EntryBuffer entries;
-    if (!entries.allocate(kept * stride)) {
-        *why = "not enough memory";
-        return false;
-    }
-    size_t count = 0;
-    uint64_t digest = 0;
-    bool sound = true;
+    const size_t kl = size_t(job.expr->keyLength());
+    // An old tag is read once, front to back: a few pages of cache do.
+    PageCache cache(256);
+    NtxFile old(&cache);
     std::string error;
+    if (!old.open(job.oldPath, true, &error)) {
+        job.why = error;
+        return;
+    }
+    if (old.interrupted() || size_t(old.keyLength()) != kl) {
+        job.why = "it does not fit its expression";
+        return;
+    }
+    const uint32_t kept = renumbering.kept();
+    NtxFile::Builder out(job.path, job.tagName, job.expr->text(), int(kl), kept);
+    if (!out.begin(&job.why)) return;
+    std::vector<char> previous(kl);
+    uint32_t previousRecno = 0;
+    uint64_t count = 0, digest = 0;
+    bool sound = true;
     const bool walked = old.forEach(
         [&](const char *key, uint32_t oldRecno) {
             const uint32_t r = renumbering.newRecno(oldRecno);
             if (r == 0) return true;  // a record dropped (or none: the digest will differ)
             if (count == kept) {
-                *why = "it holds more entries than the table keeps records";
+                job.why = "it holds more entries than the table keeps records";
                 return sound = false;
             }
-            unsigned char *e = entries.data() + count * stride;
             // Equal keys must stay in record-number order (other programs may write them in
             // any order): the new file's searches rely on it.
-            if (count > 0) {
-                const unsigned char *p = e - stride;
-                const uint32_t pr = uint32_t(p[kl]) << 24 | uint32_t(p[kl + 1]) << 16 |
-                                    uint32_t(p[kl + 2]) << 8 | p[kl + 3];
-                if (r <= pr && std::memcmp(p, key, kl) == 0) {
-                    *why = "equal keys are not in record-number order";
-                    return sound = false;
-                }
+            if (count > 0 && r <= previousRecno && std::memcmp(previous.data(), key, kl) == 0) {
+                job.why = "equal keys are not in record-number order";
+                return sound = false;
             }
+            std::memcpy(previous.data(), key, kl);
+            previousRecno = r;
             digest += entryDigest(r, key, kl);
-            std::memcpy(e, key, kl);
-            e[kl] = uint8_t(r >> 24);
-            e[kl + 1] = uint8_t(r >> 16);
-            e[kl + 2] = uint8_t(r >> 8);
-            e[kl + 3] = uint8_t(r);
             ++count;
-            return true;
+            return out.add(reinterpret_cast<const unsigned char *>(key), r, &job.why) ||
+                   (sound = false);
         },
         &error);
+    old.close(&error);
     if (!walked) {
-        *why = error;
-        return false;
+        job.why = error;
+        return;
     }
-    if (!sound) return false;
-    if (count != kept || digest != keptDigest) {
-        *why = "its entries do not match the table's records";
-        return false;
+    if (!sound) return;
+    if (count != kept || digest != job.keptDigest) {
+        job.why = "its entries do not match the table's records";
+        return;
     }
-    if (!NtxFile::build(path, tagName, expr.text(), int(kl), {entries.data(), kept}, why)) {
-        fs::remove(path);
-        return false;
-    }
-    return true;
+    job.made = out.finish(&job.why);
+}
+
+} // namespace
+
+void buildIndexesInOrder(std::vector<InOrderTag> &tags, const RecordRenumbering &renumbering)
+{
+    // Under the fault-injection tests' watcher every file call must come in the same order on
+    // every run: one thread then.
+    const bool two = tags.size() > 1 && renumbering.kept() >= kTwoThreadsFrom &&
+                     machineHasTwoProcessors() && !fileops::watched();
+    std::atomic<size_t> next{0};
+    runOnTwoThreads(two, [&](int) {
+        for (size_t i = next++; i < tags.size(); i = next++) buildInOrder(tags[i], renumbering);
+    });
 }
 
 } // namespace xbase

@@ -58,15 +58,26 @@ private:
 // the tag holds exactly one entry with the right key for every record kept.
 uint64_t entryDigest(uint32_t recno, const char *key, size_t length);
 
-// The tag of a table rewritten with its records kept in their order (pack, zap), made from
-// the tag's old file instead of from the table: its entries are walked in order, those of
-// records dropped left out and the others renumbered, so nothing is sorted. The old file must
-// bear the new tag out exactly: its entries in key order (the file's own order checks on),
-// equal keys in record-number order, and one entry for each kept record with that record's
-// key (their count and entryDigest sum agree with `keptDigest`). When it does not, false with
-// *why set and nothing written at `path`: the caller builds the tag from the new table.
-bool buildIndexInOrder(NtxFile &old, const KeyExpression &expr, const std::string &path,
-                       const std::string &tagName, const RecordRenumbering &renumbering,
-                       uint64_t keptDigest, std::string *why);
+// The tags of a table rewritten with its records kept in their order (pack, zap), made from
+// the tags' old files instead of from the table: each old file is walked in order (through a
+// handle and a small cache of its own), its entries of records dropped left out and the others
+// renumbered, and written to the new file as they come, so nothing is sorted and no array of
+// entries is held. Two tags are made at a time, on two threads. An old file must bear its new
+// tag out exactly: its entries in key order (the file's own order checks on), equal keys in
+// record-number order, and one entry for each kept record with that record's key (their
+// count and entryDigest sum agree with `keptDigest`). When it does not, the job's `made` is
+// false with `why` set and nothing is left at its `path`: the caller builds that tag from the
+// new table.
+struct InOrderTag
+{
+    std::string oldPath;
+    const KeyExpression *expr = nullptr;
+    std::string path;
+    std::string tagName;
+    uint64_t keptDigest = 0;
+    bool made = false;
+    std::string why;
+};
+void buildIndexesInOrder(std::vector<InOrderTag> &tags, const RecordRenumbering &renumbering);
 
 } // namespace xbase

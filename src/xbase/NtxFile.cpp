@@ -52,12 +52,10 @@ bool NtxFile::fail(std::string *error, const std::string &why) const
 // ---------------------------------------------------------------------------------------------
 // Bulk build
 
-namespace {
-
-class PageWriter
+class NtxPageWriter
 {
 public:
-    explicit PageWriter(File &f) : m_file(f) {}
+    explicit NtxPageWriter(File &f) : m_file(f) {}
     unsigned char *next(uint32_t *address)
     {
         *address = uint32_t(m_nextAddress);
@@ -86,120 +84,189 @@ private:
     uint64_t m_nextAddress = NtxFile::kPageSize;
 };
 
-} // namespace
-
-bool NtxFile::build(const std::string &path, const std::string &tagName,
-                    const std::string &expression, int keyLength, const SortedEntries &entries,
-                    std::string *error)
+NtxFile::Builder::Builder(std::string path, std::string tagName, std::string expression,
+                          int keyLength, uint64_t count)
+    : m_path(std::move(path)), m_tagName(std::move(tagName)), m_expression(std::move(expression)),
+      m_keyLength(keyLength), m_count(count)
 {
-    if (keyLength < 1 || keyLength > kMaxKeyLength) {
-        *error = "index " + path + ": key length " + std::to_string(keyLength) +
+}
+
+NtxFile::Builder::~Builder()
+{
+    if (m_begun && !m_finished) {
+        m_file.close();
+        fs::remove(m_path);
+    }
+}
+
+bool NtxFile::Builder::ioFail(std::string *error)
+{
+    *error = "cannot write index " + m_path + ": " + fs::lastErrorText();
+    return false;
+}
+
+int NtxFile::Builder::leafSize(uint64_t leaf) const
+{
+    return int(m_inLeaves / m_leaves + (leaf < m_inLeaves % m_leaves ? 1 : 0));
+}
+
+bool NtxFile::Builder::begin(std::string *error)
+{
+    if (m_keyLength < 1 || m_keyLength > kMaxKeyLength) {
+        *error = "index " + m_path + ": key length " + std::to_string(m_keyLength) +
                  " is not 1 to 256";
         return false;
     }
-    if (expression.size() > 255) {
-        *error = "index " + path + ": the key expression is longer than 255 characters";
+    if (m_expression.size() > 255) {
+        *error = "index " + m_path + ": the key expression is longer than 255 characters";
         return false;
     }
-    const int m = maxKeysFor(keyLength);
-    const int itemSize = keyLength + 8;
-    const std::string &tmp = path;
-    File f;
-    if (!f.open(tmp, File::Mode::Create)) {
-        *error = "cannot create index " + tmp + ": " + fs::lastErrorText();
+    if (!m_file.open(m_path, File::Mode::Create)) {
+        *error = "cannot create index " + m_path + ": " + fs::lastErrorText();
         return false;
     }
-    auto ioFail = [&]() {
-        *error = "cannot write index " + tmp + ": " + fs::lastErrorText();
-        f.close();
-        fs::remove(tmp);
-        return false;
-    };
-    PageWriter writer(f);
-    // Pages are laid out in order, so item i sits at a fixed place.
-    const int firstSlot = slotBase(m);
-    const size_t kl = size_t(keyLength);
-    auto putItem = [&](unsigned char *page, int i, uint32_t child, uint64_t entry) {
-        unsigned char *s = page + firstSlot + i * itemSize;
-        const unsigned char *e = entries.data + entry * (kl + 4);
-        putU32(s, child);
-        putU32(s + 4, (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
-                          (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]));
-        copyShort(s + 8, e, kl);
-    };
+    m_begun = true;
+    m_writer = std::make_unique<NtxPageWriter>(m_file);
+    m_maxKeys = maxKeysFor(m_keyLength);
+    m_itemSize = m_keyLength + 8;
+    // Leaves: as many as needed, the keys spread evenly, one separator between each two.
+    const uint64_t m = uint64_t(m_maxKeys);
+    m_leaves = m_count <= m ? 1 : (m_count + 1 + m) / (m + 1);
+    m_inLeaves = m_count - (m_leaves - 1);
+    m_children.reserve(m_leaves);
+    m_separators.reserve((m_leaves - 1) * (size_t(m_keyLength) + 4));
+    return true;
+}
 
-    const uint64_t n = entries.count;
+bool NtxFile::Builder::add(const unsigned char *key, uint32_t recno, std::string *error)
+{
+    const size_t kl = size_t(m_keyLength);
+    if (m_added == m_count) {
+        *error = "index " + m_path + ": more entries than the " + std::to_string(m_count) +
+                 " announced";
+        return false;
+    }
+    ++m_added;
+    if (m_wantSeparator) {
+        m_separators.insert(m_separators.end(), key, key + kl);
+        const unsigned char r[4] = {uint8_t(recno >> 24), uint8_t(recno >> 16),
+                                    uint8_t(recno >> 8), uint8_t(recno)};
+        m_separators.insert(m_separators.end(), r, r + 4);
+        m_wantSeparator = false;
+        return true;
+    }
+    if (!m_page) {
+        uint32_t address;
+        m_page = m_writer->next(&address);
+        layoutPage(m_page, m_maxKeys, m_itemSize, leafSize(m_leaf));
+        m_children.push_back(address);
+    }
+    // Pages are laid out in order, so item i sits at a fixed place.
+    unsigned char *s = m_page + slotBase(m_maxKeys) + m_inLeaf * m_itemSize;
+    putU32(s, 0);
+    putU32(s + 4, recno);
+    copyShort(s + 8, key, kl);
+    if (++m_inLeaf == leafSize(m_leaf)) {
+        m_page = nullptr;
+        m_inLeaf = 0;
+        ++m_leaf;
+        m_wantSeparator = m_leaf < m_leaves;
+        if (!m_writer->commit()) return ioFail(error);
+    }
+    return true;
+}
+
+bool NtxFile::Builder::finish(std::string *error)
+{
+    if (m_added != m_count) {
+        *error = "index " + m_path + ": " + std::to_string(m_added) + " entries of the " +
+                 std::to_string(m_count) + " announced";
+        return false;
+    }
+    const int m = m_maxKeys;
+    const size_t kl = size_t(m_keyLength);
+    const size_t stride = kl + 4;
+    const int firstSlot = slotBase(m);
     uint32_t root = 0;
-    if (n == 0) {
-        unsigned char *p = writer.next(&root);
-        layoutPage(p, m, itemSize, 0);
+    if (m_count == 0) {
+        unsigned char *p = m_writer->next(&root);
+        layoutPage(p, m, m_itemSize, 0);
     } else {
-        // Leaves: as many as needed, the keys spread evenly, one separator between each two.
-        const uint64_t leaves = n <= uint64_t(m) ? 1 : (n + 1 + m) / (m + 1);
-        const uint64_t inLeaves = n - (leaves - 1);
-        std::vector<uint32_t> children;
-        std::vector<uint64_t> seps;
-        children.reserve(leaves);
-        seps.reserve(leaves);
-        uint64_t pos = 0;
-        for (uint64_t leaf = 0; leaf < leaves; ++leaf) {
-            int size = int(inLeaves / leaves + (leaf < inLeaves % leaves ? 1 : 0));
-            uint32_t address;
-            unsigned char *p = writer.next(&address);
-            layoutPage(p, m, itemSize, size);
-            for (int i = 0; i < size; ++i) putItem(p, i, 0, pos++);
-            children.push_back(address);
-            if (leaf + 1 < leaves) seps.push_back(pos++);
-            if (!writer.commit()) return ioFail();
-        }
         // Branch levels, bottom-up, until one page (the root) remains.
+        std::vector<uint32_t> children = std::move(m_children);
+        std::vector<unsigned char> seps = std::move(m_separators);
         while (children.size() > 1) {
             const uint64_t c = children.size();
-            const uint64_t pages = (c + m) / (m + 1);
+            const uint64_t pages = (c + uint64_t(m)) / uint64_t(m + 1);
             std::vector<uint32_t> upChildren;
-            std::vector<uint64_t> upSeps;
+            std::vector<unsigned char> upSeps;
             uint64_t ci = 0, si = 0;
             for (uint64_t b = 0; b < pages; ++b) {
                 int k = int(c / pages + (b < c % pages ? 1 : 0));  // children of this page
                 uint32_t address;
-                unsigned char *p = writer.next(&address);
-                layoutPage(p, m, itemSize, k - 1);
-                for (int i = 0; i < k - 1; ++i) putItem(p, i, children[ci + i], seps[si + i]);
-                putU32(p + firstSlot + (k - 1) * itemSize, children[ci + k - 1]);
-                ci += k;
-                si += k - 1;
+                unsigned char *p = m_writer->next(&address);
+                layoutPage(p, m, m_itemSize, k - 1);
+                for (int i = 0; i < k - 1; ++i) {
+                    unsigned char *s = p + firstSlot + i * m_itemSize;
+                    const unsigned char *e = seps.data() + (si + uint64_t(i)) * stride;
+                    putU32(s, children[ci + uint64_t(i)]);
+                    putU32(s + 4, (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
+                                      (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]));
+                    copyShort(s + 8, e, kl);
+                }
+                putU32(p + firstSlot + (k - 1) * m_itemSize, children[ci + uint64_t(k) - 1]);
+                ci += uint64_t(k);
+                si += uint64_t(k) - 1;
                 upChildren.push_back(address);
-                if (b + 1 < pages) upSeps.push_back(seps[si++]);
-                if (!writer.commit()) return ioFail();
+                if (b + 1 < pages) {
+                    const unsigned char *e = seps.data() + si * stride;
+                    upSeps.insert(upSeps.end(), e, e + stride);
+                    ++si;
+                }
+                if (!m_writer->commit()) return ioFail(error);
             }
             children.swap(upChildren);
             seps.swap(upSeps);
         }
         root = children[0];
     }
-    if (!writer.drain()) return ioFail();
+    if (!m_writer->drain()) return ioFail(error);
 
     unsigned char h[kPageSize] = {};
     putU16(h, kSignature);
     putU16(h + kOffVersion, 1);
     putU32(h + kOffRoot, root);
     putU32(h + kOffFree, 0);
-    putU16(h + kOffItemSize, uint16_t(itemSize));
-    putU16(h + kOffKeyLength, uint16_t(keyLength));
+    putU16(h + kOffItemSize, uint16_t(m_itemSize));
+    putU16(h + kOffKeyLength, uint16_t(m_keyLength));
     putU16(h + kOffKeyDecimals, 0);
     putU16(h + kOffMaxKeys, uint16_t(m));
     putU16(h + kOffHalf, uint16_t(m / 2));
-    std::memcpy(h + kOffExpression, expression.data(), expression.size());
-    std::string name = tagName.substr(0, 10);
+    std::memcpy(h + kOffExpression, m_expression.data(), m_expression.size());
+    std::string name = m_tagName.substr(0, 10);
     for (char &ch : name) ch = char(std::toupper((unsigned char)ch));
     std::memcpy(h + kOffTagName, name.data(), name.size());
-    if (!f.writeAt(0, h, sizeof h)) return ioFail();
-    f.close();
+    if (!m_file.writeAt(0, h, sizeof h)) return ioFail(error);
+    m_file.close();
+    m_finished = true;
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Opening and pages
+bool NtxFile::build(const std::string &path, const std::string &tagName,
+                    const std::string &expression, int keyLength, const SortedEntries &entries,
+                    std::string *error)
+{
+    Builder builder(path, tagName, expression, keyLength, entries.count);
+    if (!builder.begin(error)) return false;
+    const size_t kl = size_t(keyLength);
+    for (uint64_t i = 0; i < entries.count; ++i) {
+        const unsigned char *e = entries.data + i * (kl + 4);
+        const uint32_t recno = (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
+                               (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]);
+        if (!builder.add(e, recno, error)) return false;
+    }
+    return builder.finish(error);
+}
 
 NtxFile::NtxFile(PageCache *cache)
 {

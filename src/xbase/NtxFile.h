@@ -41,6 +41,8 @@ namespace xbase {
 // yet (a walk goes through the leaves of a built index in file order). The cursor keeps its
 // entry's record number, and its key as a copy made the first time key() asks for it after
 // a move (a walk asks for none), so both stay valid when other files' work evicts its page.
+class NtxPageWriter;  // NtxFile.cpp
+
 class NtxFile final : public PageCache::Owner
 {
 public:
@@ -69,6 +71,46 @@ public:
                       const std::string &expression, int keyLength,
                       const SortedEntries &entries,
                       std::string *error);
+
+    // build() with the entries given one at a time, in (key, record number) order: the number
+    // of entries is known in advance, so the leaves are filled as entries come, and only the
+    // separators between leaves (one entry in max keys + 1) are kept for the branch levels,
+    // written by finish(). The file is the same as build() makes. A builder that is not
+    // finished removes its file.
+    class Builder
+    {
+    public:
+        Builder(std::string path, std::string tagName, std::string expression, int keyLength,
+                uint64_t count);
+        ~Builder();
+        Builder(const Builder &) = delete;
+        Builder &operator=(const Builder &) = delete;
+        bool begin(std::string *error);
+        bool add(const unsigned char *key, uint32_t recno, std::string *error);
+        bool finish(std::string *error);
+
+    private:
+        bool ioFail(std::string *error);
+        int leafSize(uint64_t leaf) const;
+
+        std::string m_path, m_tagName, m_expression;
+        int m_keyLength;
+        uint64_t m_count;
+        int m_maxKeys = 0;
+        int m_itemSize = 0;
+        uint64_t m_leaves = 0;
+        uint64_t m_inLeaves = 0;
+        File m_file;
+        std::unique_ptr<NtxPageWriter> m_writer;
+        bool m_begun = false, m_finished = false;
+        uint64_t m_added = 0;
+        uint64_t m_leaf = 0;      // the leaf being filled
+        int m_inLeaf = 0;         // its entries so far
+        unsigned char *m_page = nullptr;  // its bytes; nullptr = none open
+        bool m_wantSeparator = false;
+        std::vector<uint32_t> m_children;
+        std::vector<unsigned char> m_separators;  // key, then the record number big-endian
+    };
 
     // `cache` must outlive the file; nullptr gives the file a cache of its own.
     explicit NtxFile(PageCache *cache = nullptr);

@@ -189,34 +189,34 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
     if (ok) {
         syncs.push_back(std::make_unique<BackgroundSync>(tmp));
         if (memos) syncs.push_back(std::make_unique<BackgroundSync>(memos->path()));
+        m_lastTagsMade = {};
+        // A sound old tag gives the new one in its order; a stale one, or one that turns out
+        // not to match the table, has its keys computed from the new table and sorted.
+        std::vector<InOrderTag> fromOld;
+        for (size_t i = 0; i < tagPaths.size(); ++i) {
+            const Tag &tag = *m_tags[i];
+            if (tag.m_stale) continue;
+            InOrderTag job;
+            job.oldPath = tagPaths[i];
+            job.expr = &tag.m_expr;
+            job.path = FileSetChange::newName(tagPaths[i]);
+            job.tagName = tag.m_name;
+            job.keptDigest = keptDigests[i];
+            fromOld.push_back(std::move(job));
+        }
+        buildIndexesInOrder(fromOld, renumbering);
         DbfFile fresh;
         bool freshOpen = false;
-        m_lastTagsMade = {};
-        // An old tag is read once, front to back: a few pages of cache do, and the memory
-        // goes to the new tag's entries instead.
-        PageCache &cache = m_engine.pageCache();
-        const size_t budget = cache.budget();
-        cache.setBudget(256);
-        for (size_t i = 0; ok && i < tagPaths.size(); ++i) {
-            Tag &tag = *m_tags[i];
+        for (size_t i = 0, s = 0; ok && i < tagPaths.size(); ++i) {
+            const bool made = !m_tags[i]->m_stale && fromOld[s++].made;
+            ++(made ? m_lastTagsMade.inOrder : m_lastTagsMade.sorted);
             const std::string tagTmp = FileSetChange::newName(tagPaths[i]);
-            // A sound old tag gives the new one in its order; otherwise the keys are computed
-            // from the new table and sorted.
-            std::string why;
-            const bool inOrder =
-                !tag.m_stale && buildIndexInOrder(*tag.m_file, tag.m_expr, tagTmp, tag.m_name,
-                                                  renumbering, keptDigests[i], &why);
-            ++(inOrder ? m_lastTagsMade.inOrder : m_lastTagsMade.sorted);
-            if (!inOrder) {
+            if (!made) {
                 if (!freshOpen) ok = freshOpen = fresh.open(tmp, true, &err);
-                if (ok) ok = buildIndex(fresh, tag.m_expr, tagTmp, tag.m_name, &err);
+                if (ok) ok = buildIndex(fresh, m_tags[i]->m_expr, tagTmp, m_tags[i]->m_name, &err);
             }
             if (ok) syncs.push_back(std::make_unique<BackgroundSync>(tagTmp));
         }
-        std::string ignored;  // the old tags were written out before the pass
-        for (auto &t : m_tags) t->m_file->dropPages(&ignored);
-        cache.setBudget(budget);
-        cache.trim();
         if (freshOpen) fresh.close(&err);
     }
     memos.reset();  // closes the new memo file
