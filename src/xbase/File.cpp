@@ -10,6 +10,7 @@
 #include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
@@ -240,6 +241,13 @@ bool remove(const std::string &path)
     if (!exists(path)) return true;
     if (!fileops::pass({Op::Remove, path, nullptr, -1, 0, 0})) return false;
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool hasRoom(const std::string &dir, uint64_t bytes)
+{
+    struct statvfs st;
+    if (::statvfs(dir.c_str(), &st) != 0) return true;
+    return uint64_t(st.f_bavail) * uint64_t(st.f_frsize) >= bytes;
 }
 
 bool syncDir(const std::string &dir)

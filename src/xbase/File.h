@@ -83,6 +83,9 @@ bool exists(const std::string &path);
 // Makes the directory's entries (creations, renames, removals) durable.
 bool syncDir(const std::string &dir);
 bool remove(const std::string &path);
+// True when the file system of `dir` has at least `bytes` free for this process (or cannot
+// say).
+bool hasRoom(const std::string &dir, uint64_t bytes);
 // Atomically replaces `to` by `from` and makes the rename durable.
 bool replace(const std::string &from, const std::string &to);
 // The same without syncing the directory; the caller syncs it once after several.

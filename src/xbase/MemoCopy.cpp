@@ -115,6 +115,7 @@ bool MemoCopier::drain(std::string *error)
 {
     if (m_buf.empty()) return true;
     if (!m_out.writeAt(m_written, m_buf.data(), m_buf.size())) return ioError(error);
+    m_out.startWriteback(m_written, m_buf.size());  // see File::startWriteback
     m_written += m_buf.size();
     m_buf.clear();
     return true;

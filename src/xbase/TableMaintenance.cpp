@@ -62,6 +62,9 @@ private:
     bool drain(std::string *error)
     {
         if (!m_file.writeAt(m_at, m_buf.data(), m_buf.size())) return ioError(error);
+        // The disk takes each piece as it comes, so the sync before the commit has little
+        // left to wait for.
+        m_file.startWriteback(m_at, m_buf.size());
         m_at += m_buf.size();
         m_buf.clear();
         return true;
@@ -81,6 +84,16 @@ private:
 };
 
 using Syncs = std::vector<std::unique_ptr<BackgroundSync>>;
+
+uint64_t filesSize(const std::vector<std::string> &paths)
+{
+    uint64_t total = 0;
+    for (const std::string &p : paths) {
+        File f;
+        if (f.open(p, File::Mode::ReadOnly) && f.size() > 0) total += uint64_t(f.size());
+    }
+    return total;
+}
 
 // Waits for every sync; false, with the first failure described in *error, if any failed.
 bool waitForAll(Syncs &syncs, std::string *error)
@@ -115,6 +128,9 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
     std::vector<std::string> targets{path};
     if (compact) targets.push_back(m_memo->path());
     targets.insert(targets.end(), tagPaths.begin(), tagPaths.end());
+    // The old files of an earlier rewrite may still be being freed: their room is waited for
+    // when this one might need it.
+    if (!fs::hasRoom(fs::dirName(path), 2 * filesSize(targets))) m_engine.waitForReleases();
     FileSetChange change(m_basePath);
     if (!change.begin(targets, &err)) return error(e4write, err);
     Syncs syncs;
@@ -230,11 +246,20 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
         change.abandon();
         return error(failure, err);
     }
+    // The old files stay open through the renames, and are closed (and so freed) on a
+    // thread of the engine's.
+    std::vector<File> old;
+    for (const std::string &t : targets) {
+        File f;
+        if (f.open(t, File::Mode::ReadOnly)) old.push_back(std::move(f));
+    }
     if (!tagPaths.empty())
         for (auto &t : m_tags) t->m_file->close(&err);
     m_dbf.close(&err);
     if (compact) m_memo->close();
-    if (!change.install(&err)) return error(e4write, err);
+    const bool installed = change.install(&err);
+    m_engine.releaseLater(std::move(old));
+    if (!installed) return error(e4write, err);
     if (!m_dbf.open(path, false, &err, File::Lock::Exclusive))
         return error(errno == EWOULDBLOCK ? e4lock : e4open,
                      errno == EWOULDBLOCK
