@@ -343,9 +343,26 @@ uint64_t entryDigest(uint32_t recno, const char *key, size_t length)
 
 namespace {
 
-void buildInOrder(InOrderTag &job, const RecordRenumbering &renumbering)
+void buildInOrder(InOrderTag &job, const DbfFile &table, const RecordRenumbering &renumbering)
 {
     const size_t kl = size_t(job.expr->keyLength());
+    // What the new tag's entries must add up to: every record of the new table with its key.
+    uint64_t keptDigest = 0;
+    {
+        std::vector<char> key(kl);
+        std::string error;
+        if (!table.scanSettled(
+                1, table.recordCount(),
+                [&](uint32_t r, const unsigned char *record) {
+                    job.expr->evaluate(record, key.data());
+                    keptDigest += entryDigest(r, key.data(), kl);
+                    return true;
+                },
+                &error)) {
+            job.why = error;
+            return;
+        }
+    }
     // An old tag is read once, front to back: a few pages of cache do.
     PageCache cache(256);
     NtxFile old(&cache);
@@ -393,7 +410,7 @@ void buildInOrder(InOrderTag &job, const RecordRenumbering &renumbering)
         return;
     }
     if (!sound) return;
-    if (count != kept || digest != job.keptDigest) {
+    if (count != kept || digest != keptDigest) {
         job.why = "its entries do not match the table's records";
         return;
     }
@@ -402,7 +419,8 @@ void buildInOrder(InOrderTag &job, const RecordRenumbering &renumbering)
 
 } // namespace
 
-void buildIndexesInOrder(std::vector<InOrderTag> &tags, const RecordRenumbering &renumbering)
+void buildIndexesInOrder(std::vector<InOrderTag> &tags, const DbfFile &table,
+                         const RecordRenumbering &renumbering)
 {
     // Under the fault-injection tests' watcher every file call must come in the same order on
     // every run: one thread then.
@@ -410,7 +428,8 @@ void buildIndexesInOrder(std::vector<InOrderTag> &tags, const RecordRenumbering 
                      machineHasTwoProcessors() && !fileops::watched();
     std::atomic<size_t> next{0};
     runOnTwoThreads(two, [&](int) {
-        for (size_t i = next++; i < tags.size(); i = next++) buildInOrder(tags[i], renumbering);
+        for (size_t i = next++; i < tags.size(); i = next++)
+            buildInOrder(tags[i], table, renumbering);
     });
 }
 

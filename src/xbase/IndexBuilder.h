@@ -53,9 +53,9 @@ private:
 };
 
 // What an index's entries add up to, whatever their order: the sum of a mix of each entry's
-// record number and key. The table's rewrite sums it over the records it keeps, and
-// buildIndexInOrder over the old tag's entries: when the two agree (and so do the counts),
-// the tag holds exactly one entry with the right key for every record kept.
+// record number and key. buildIndexesInOrder sums it over the new table's records and over
+// the old tag's entries: when the two agree (and so do the counts), the tag holds exactly one
+// entry with the right key for every record kept.
 uint64_t entryDigest(uint32_t recno, const char *key, size_t length);
 
 // The tags of a table rewritten with its records kept in their order (pack, zap), made from
@@ -65,7 +65,8 @@ uint64_t entryDigest(uint32_t recno, const char *key, size_t length);
 // entries is held. Two tags are made at a time, on two threads. An old file must bear its new
 // tag out exactly: its entries in key order (the file's own order checks on), equal keys in
 // record-number order, and one entry for each kept record with that record's key (their
-// count and entryDigest sum agree with `keptDigest`). When it does not, the job's `made` is
+// count and entryDigest sum agree with the same sum over the new table's records, which each
+// job reads on its own thread from `table`, settled). When it does not, the job's `made` is
 // false with `why` set and nothing is left at its `path`: the caller builds that tag from the
 // new table.
 struct InOrderTag
@@ -74,10 +75,10 @@ struct InOrderTag
     const KeyExpression *expr = nullptr;
     std::string path;
     std::string tagName;
-    uint64_t keptDigest = 0;
     bool made = false;
     std::string why;
 };
-void buildIndexesInOrder(std::vector<InOrderTag> &tags, const RecordRenumbering &renumbering);
+void buildIndexesInOrder(std::vector<InOrderTag> &tags, const DbfFile &table,
+                         const RecordRenumbering &renumbering);
 
 } // namespace xbase

@@ -148,12 +148,10 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
             if (!t->m_file->dropPages(&err)) return error(e4write, err);
         m_engine.pageCache().trim();
     }
-    // Where each record goes, and for each tag what the kept records' keys add up to: enough
-    // to make the new tag from the old one in its order, without a sort (buildIndexInOrder).
+    // Where each record goes: with it, a new tag can be made from the old one in its order,
+    // without a sort (buildIndexesInOrder).
     const bool renumber = how.rebuildTags && !m_tags.empty();
     RecordRenumbering renumbering(renumber ? m_dbf.recordCount() : 0);
-    std::vector<uint64_t> keptDigests(m_tags.size(), 0);
-    std::vector<char> keyScratch(NtxFile::kMaxKeyLength);
     // One pass over the table: each record kept goes to the new table, its memos (when the
     // memo file is compacted) to the new memo file, both written in large pieces.
     std::vector<const FieldInfo *> memoFields;
@@ -170,15 +168,7 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
                   1, m_dbf.recordCount(),
                   [&](uint32_t recno, const unsigned char *record) {
                       if (!keep(recno, record)) return true;
-                      if (renumber) {
-                          const uint32_t r = renumbering.keep(recno);
-                          for (size_t t = 0; t < m_tags.size(); ++t) {
-                              const KeyExpression &expr = m_tags[t]->m_expr;
-                              expr.evaluate(record, keyScratch.data());
-                              keptDigests[t] +=
-                                  entryDigest(r, keyScratch.data(), size_t(expr.keyLength()));
-                          }
-                      }
+                      if (renumber) renumbering.keep(recno);
                       if (memoFields.empty()) return out.add(record, &err);
                       std::memcpy(copy.data(), record, copy.size());
                       for (const FieldInfo *f : memoFields) {
@@ -217,23 +207,19 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
             job.expr = &tag.m_expr;
             job.path = FileSetChange::newName(tagPaths[i]);
             job.tagName = tag.m_name;
-            job.keptDigest = keptDigests[i];
             fromOld.push_back(std::move(job));
         }
-        buildIndexesInOrder(fromOld, renumbering);
         DbfFile fresh;
-        bool freshOpen = false;
+        if (!tagPaths.empty()) ok = fresh.open(tmp, true, &err);
+        if (ok && !fromOld.empty()) buildIndexesInOrder(fromOld, fresh, renumbering);
         for (size_t i = 0, s = 0; ok && i < tagPaths.size(); ++i) {
             const bool made = !m_tags[i]->m_stale && fromOld[s++].made;
             ++(made ? m_lastTagsMade.inOrder : m_lastTagsMade.sorted);
             const std::string tagTmp = FileSetChange::newName(tagPaths[i]);
-            if (!made) {
-                if (!freshOpen) ok = freshOpen = fresh.open(tmp, true, &err);
-                if (ok) ok = buildIndex(fresh, m_tags[i]->m_expr, tagTmp, m_tags[i]->m_name, &err);
-            }
+            if (!made) ok = buildIndex(fresh, m_tags[i]->m_expr, tagTmp, m_tags[i]->m_name, &err);
             if (ok) syncs.push_back(std::make_unique<BackgroundSync>(tagTmp));
         }
-        if (freshOpen) fresh.close(&err);
+        if (fresh.isOpen()) fresh.close(&err);
     }
     memos.reset();  // closes the new memo file
     std::string syncError;
