@@ -60,6 +60,7 @@ public:
     bool close(std::string *error);
     bool isOpen() const { return m_file.isOpen(); }
     File &file() { return m_file; }
+    const File &file() const { return m_file; }
     const std::string &path() const { return m_file.path(); }
 
     const std::vector<FieldInfo> &fields() const { return m_fields; }

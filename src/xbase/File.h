@@ -30,6 +30,7 @@ public:
     bool open(const std::string &path, Mode mode);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
     const std::string &path() const { return m_path; }
 
     // Reads exactly n bytes at offset; false on an error or a short read.

@@ -347,21 +347,26 @@ void buildInOrder(InOrderTag &job, const DbfFile &table, const RecordRenumbering
 {
     const size_t kl = size_t(job.expr->keyLength());
     // What the new tag's entries must add up to: every record of the new table with its key.
+    // The table is mapped rather than read, so the two jobs do not each copy all of it.
     uint64_t keptDigest = 0;
     {
-        std::vector<char> key(kl);
-        std::string error;
-        if (!table.scanSettled(
-                1, table.recordCount(),
-                [&](uint32_t r, const unsigned char *record) {
-                    job.expr->evaluate(record, key.data());
-                    keptDigest += entryDigest(r, key.data(), kl);
-                    return true;
-                },
-                &error)) {
-            job.why = error;
+        const uint32_t n = table.recordCount();
+        const size_t rl = size_t(table.recordLength());
+        const size_t bytes = size_t(table.headerLength()) + size_t(n) * rl;
+        void *map = n ? ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, table.file().descriptor(), 0)
+                      : nullptr;
+        if (n && map == MAP_FAILED) {
+            job.why = "cannot map the new table: " + fs::lastErrorText();
             return;
         }
+        if (map) ::madvise(map, bytes, MADV_SEQUENTIAL);
+        const auto *records = static_cast<const unsigned char *>(map) + table.headerLength();
+        std::vector<char> key(kl);
+        for (uint32_t r = 1; r <= n; ++r) {
+            job.expr->evaluate(records + (r - 1) * rl, key.data());
+            keptDigest += entryDigest(r, key.data(), kl);
+        }
+        if (map) ::munmap(map, bytes);
     }
     // An old tag is read once, front to back: a few pages of cache do.
     PageCache cache(256);

@@ -41,11 +41,20 @@ public:
         const uint64_t word = m_bits[i / 64];
         const uint64_t bit = uint64_t(1) << (i % 64);
         if (!(word & bit)) return 0;
-        return m_before[i / 64] + uint32_t(__builtin_popcountll(word & (bit - 1))) + 1;
+        return m_before[i / 64] + ones(word & (bit - 1)) + 1;
     }
     uint32_t kept() const { return m_kept; }
 
 private:
+    // The bits set, counted without the call a portable build makes for __builtin_popcount.
+    static uint32_t ones(uint64_t x)
+    {
+        x = x - ((x >> 1) & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return uint32_t((x * 0x0101010101010101ull) >> 56);
+    }
+
     uint32_t m_oldCount;
     uint32_t m_kept = 0;
     std::vector<uint64_t> m_bits;

@@ -190,7 +190,8 @@ public:
     // counts along its path (no counting of entries).
     bool position(double *fraction, std::string *error);
 
-    // Walks every entry in order; stops at an error. For verification.
+    // Walks every entry in order, handing fn(key, recno) each; stops when fn returns false
+    // or at an error. The key is valid during the call only.
     template <class Fn> bool forEach(Fn fn, std::string *error);
     // Structural check: key order, equal leaf depth, page bounds. Counts entries.
     bool checkTree(uint64_t *entries, std::string *error);
@@ -236,6 +237,8 @@ private:
     bool settle(std::string *error);
     void settleOn(const Page *p, int index);
     void copyKey();
+    // The key under the cursor where it lies in its page (see forEach).
+    const char *keyInPlace();
     int count(const Page *p) const;
     const unsigned char *item(const Page *p, int i) const;
     bool decode(uint32_t address, Node *node, std::string *error);
@@ -332,10 +335,21 @@ template <class Fn> bool NtxFile::forEach(Fn fn, std::string *error)
     bool moved = false;
     if (!first(&moved, error)) return false;
     while (moved) {
-        if (!fn(key(), recno())) return true;
+        if (!fn(keyInPlace(), recno())) return true;
         if (!next(&moved, error)) return false;
     }
     return true;
+}
+
+inline const char *NtxFile::keyInPlace()
+{
+    // The cursor's page was the last one used: it is in its slot, unless the callback of a
+    // walk made other files evict it, and then the key is copied as key() does.
+    const Step &at = m_path.back();
+    const size_t i = at.page / kPageSize;
+    const Page *p = i < m_slots.size() ? m_slots[i] : nullptr;
+    if (!p || p->address != at.page) return key();
+    return reinterpret_cast<const char *>(item(p, at.index) + 8);
 }
 
 } // namespace xbase
