@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace xbase {
 
@@ -347,26 +348,33 @@ void buildInOrder(InOrderTag &job, const DbfFile &table, const RecordRenumbering
 {
     const size_t kl = size_t(job.expr->keyLength());
     // What the new tag's entries must add up to: every record of the new table with its key.
-    // The table is mapped rather than read, so the two jobs do not each copy all of it.
+    // The table is mapped rather than read, so the two jobs do not each copy all of it; 8 MB
+    // at a time, so that the mapped pages do not pile up in the process's memory.
     uint64_t keptDigest = 0;
     {
         const uint32_t n = table.recordCount();
-        const size_t rl = size_t(table.recordLength());
-        const size_t bytes = size_t(table.headerLength()) + size_t(n) * rl;
-        void *map = n ? ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, table.file().descriptor(), 0)
-                      : nullptr;
-        if (n && map == MAP_FAILED) {
-            job.why = "cannot map the new table: " + fs::lastErrorText();
-            return;
-        }
-        if (map) ::madvise(map, bytes, MADV_SEQUENTIAL);
-        const auto *records = static_cast<const unsigned char *>(map) + table.headerLength();
+        const uint64_t rl = uint64_t(table.recordLength());
+        const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+        const uint32_t perWindow = uint32_t(std::max<uint64_t>(1, (8u << 20) / rl));
         std::vector<char> key(kl);
-        for (uint32_t r = 1; r <= n; ++r) {
-            job.expr->evaluate(records + (r - 1) * rl, key.data());
-            keptDigest += entryDigest(r, key.data(), kl);
+        for (uint32_t first = 1; first <= n; first += perWindow) {
+            const uint32_t count = std::min<uint32_t>(perWindow, n - first + 1);
+            const uint64_t from = uint64_t(table.headerLength()) + (first - 1) * rl;
+            const uint64_t start = from / page * page;
+            const size_t bytes = size_t(from + count * rl - start);
+            void *map = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE,
+                               table.file().descriptor(), off_t(start));
+            if (map == MAP_FAILED) {
+                job.why = "cannot map the new table: " + fs::lastErrorText();
+                return;
+            }
+            const auto *records = static_cast<const unsigned char *>(map) + (from - start);
+            for (uint32_t i = 0; i < count; ++i) {
+                job.expr->evaluate(records + i * rl, key.data());
+                keptDigest += entryDigest(first + i, key.data(), kl);
+            }
+            ::munmap(map, bytes);
         }
-        if (map) ::munmap(map, bytes);
     }
     // An old tag is read once, front to back: a few pages of cache do.
     PageCache cache(256);

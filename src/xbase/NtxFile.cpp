@@ -159,7 +159,8 @@ bool NtxFile::Builder::add(const unsigned char *key, uint32_t recno, std::string
     if (!m_page) {
         uint32_t address;
         m_page = m_writer->next(&address);
-        layoutPage(m_page, m_maxKeys, m_itemSize, leafSize(m_leaf));
+        m_leafSize = leafSize(m_leaf);
+        layoutPage(m_page, m_maxKeys, m_itemSize, m_leafSize);
         m_children.push_back(address);
     }
     // Pages are laid out in order, so item i sits at a fixed place.
@@ -167,7 +168,7 @@ bool NtxFile::Builder::add(const unsigned char *key, uint32_t recno, std::string
     putU32(s, 0);
     putU32(s + 4, recno);
     copyShort(s + 8, key, kl);
-    if (++m_inLeaf == leafSize(m_leaf)) {
+    if (++m_inLeaf == m_leafSize) {
         m_page = nullptr;
         m_inLeaf = 0;
         ++m_leaf;
@@ -635,10 +636,11 @@ inline uint64_t wordAt(const unsigned char *p)
 // branches on where two keys differ, which a walk cannot predict (adjacent keys of a page
 // share prefixes of varying length). A key of up to 16 bytes is compared as two overlapping
 // 8-byte words (one shorter than 8 is read with the bytes before it in its slot, the record
-// number, masked off). One of up to 64 bytes is compared in 16-byte blocks, the last block
-// overlapping the one before it, and the first differing byte is found from the blocks'
-// equality masks together: the bytes an overlap repeats were equal in the block before, or
-// that block's difference comes first. Longer keys go to memcmp.
+// number, masked off). One of up to 48 bytes is compared as three 16-byte blocks (the last
+// ones overlapping the ones before them when the key is shorter), and the first differing
+// byte is found from the blocks' equality masks together: the bytes an overlap repeats were
+// equal in the block before, or that block's difference comes first. Longer keys go to
+// memcmp.
 inline bool keyAfter(const unsigned char *a, const unsigned char *b, size_t length)
 {
     if (length <= 8) {
@@ -652,20 +654,18 @@ inline bool keyAfter(const unsigned char *a, const unsigned char *b, size_t leng
         return x0 != y0 ? first : second;
     }
 #if defined(__SSE2__)
-    if (length <= 64) {
-        uint64_t differs = 0;
-        size_t at[4] = {0, 0, 0, 0};
-        const size_t blocks = (length + 15) / 16;
-        for (size_t c = 0; c < blocks; ++c) {
-            at[c] = std::min(16 * c, length - 16);
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at[c]));
-            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at[c]));
-            const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-            differs |= uint64_t(~same & 0xFFFFu) << (16 * c);
-        }
+    if (length <= 48) {
+        const auto block = [&](size_t at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
+            return uint64_t(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu);
+        };
+        const size_t at1 = std::min<size_t>(16, length - 16);
+        const size_t at2 = length > 32 ? length - 16 : at1;
+        const uint64_t differs = block(0) | block(at1) << 16 | block(at2) << 32;
         if (differs == 0) return false;
         const unsigned k = unsigned(__builtin_ctzll(differs));
-        const size_t pos = at[k / 16] + k % 16;
+        const size_t pos = k < 16 ? k : k < 32 ? at1 + (k - 16) : at2 + (k - 32);
         return a[pos] > b[pos];
     }
 #endif
@@ -693,8 +693,8 @@ bool NtxFile::withinBounds(const Page *p, const Bounds &bounds, std::string *err
     const int n = count(p);
     if (!m_orderChecks || n == 0) return true;
     const size_t kl = size_t(m_keyLength);
-    if ((bounds.hasLow && std::memcmp(item(p, 0) + 8, bounds.low.data(), kl) < 0) ||
-        (bounds.hasHigh && std::memcmp(item(p, n - 1) + 8, bounds.high.data(), kl) > 0))
+    if ((bounds.hasLow && keyAfter(bounds.low.data() + 8, item(p, 0) + 8, kl)) ||
+        (bounds.hasHigh && keyAfter(item(p, n - 1) + 8, bounds.high.data() + 8, kl)))
         return fail(error, "page " + std::to_string(p->address) +
                                " holds keys outside the range of the entries that lead to it "
                                "(keys out of order); rebuild the indexes");
@@ -705,11 +705,11 @@ void NtxFile::narrowBounds(const Page *p, int child, Bounds *bounds) const
 {
     const size_t kl = size_t(m_keyLength);
     if (child > 0) {
-        std::memcpy(bounds->low.data(), item(p, child - 1) + 8, kl);
+        copyShort(bounds->low.data() + 8, item(p, child - 1) + 8, kl);
         bounds->hasLow = true;
     }
     if (child < count(p)) {
-        std::memcpy(bounds->high.data(), item(p, child) + 8, kl);
+        copyShort(bounds->high.data() + 8, item(p, child) + 8, kl);
         bounds->hasHigh = true;
     }
 }

@@ -106,6 +106,7 @@ public:
         uint64_t m_added = 0;
         uint64_t m_leaf = 0;      // the leaf being filled
         int m_inLeaf = 0;         // its entries so far
+        int m_leafSize = 0;       // and how many it takes
         unsigned char *m_page = nullptr;  // its bytes; nullptr = none open
         bool m_wantSeparator = false;
         std::vector<uint32_t> m_children;
@@ -270,7 +271,8 @@ private:
     // be evicted on the way down.
     struct Bounds
     {
-        std::array<char, kMaxKeyLength> low{}, high{};
+        // Each key at offset 8, as in an item slot, so that keyAfter may read before it.
+        std::array<unsigned char, 8 + kMaxKeyLength> low{}, high{};
         bool hasLow = false, hasHigh = false;
     };
     bool inOrder(Page *p, std::string *error)

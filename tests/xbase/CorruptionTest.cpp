@@ -221,10 +221,10 @@ TEST_F(BrokenPagesTest, MemoPointingPastTheEndGivesAnError)
 
 // Keys out of order in an index are reported when a move or a seek meets them, never read
 // through: a walk would otherwise hand out records in a wrong order and a seek miss records
-// that are there. Tags of three key lengths (the comparison takes a different path for each):
-// CCNO "     1" .. "   300" (6 bytes), CNUM STR(CUNO,12) (12) and CNAME UPPER(NAME) (20:
-// "N1", "N10", "N100", "N101", ...), each in leaves built from page 1024 upward under a branch
-// root. The verifier still lists every such entry.
+// that are there. Tags of four key lengths (the comparison takes a different path for each):
+// CCNO "     1" .. "   300" (6 bytes), CNUM STR(CUNO,12) (12), CNAME UPPER(NAME) (20: "N1",
+// "N10", "N100", "N101", ...) and CTWICE NAME+NAME (40), each in leaves built from page 1024
+// upward under a branch root. The verifier still lists every such entry.
 struct OrderDamage
 {
     const char *name;
@@ -252,6 +252,7 @@ protected:
         TAG4INFO tags[] = {{"CCNO", "STR(CUNO,6)", nullptr, 0, 0},
                            {"CNUM", "STR(CUNO,12)", nullptr, 0, 0},
                            {"CNAME", "UPPER(NAME)", nullptr, 0, 0},
+                           {"CTWICE", "NAME+NAME", nullptr, 0, 0},
                            {nullptr, nullptr, nullptr, 0, 0}};
         ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
         code4initUndoP(c);
@@ -324,6 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
         // its twentieth character sorts after the "N102" that follows it.
         OrderDamage{"OnlyTheLastByteOfALongKey", "CNAME", 1024, 3, "N102               ~",
                     "keys out of order", "N100", "keys out of order"},
+        OrderDamage{"OnlyTheLastByteOfAVeryLongKey", "CTWICE", 1024, 3,
+                    "N102                N102               ~", "keys out of order", "N100",
+                    "keys out of order"},
         // The second leaf starts with a key smaller than the separator before it.
         OrderDamage{"AcrossLeaves", "CCNO", 2048, 0, "     0",
                     "out of order with the entry before it", "   100", "outside the range"}),
