@@ -3,6 +3,10 @@
 // Steps, in order, each in a child process of its own so that each has its own peak memory:
 //   rebuild  the full index rebuild, with progress (as the Rebuild Indexes command runs it)
 //   delete   marks every hundredth record of each table pack all packs deleted, then flushes
+//   floor    the floor pack all is measured against: every file of the tables pack all packs
+//            (tables, memo files, tag and group files) read once and written once to a new
+//            file beside it, 1 MB at a time, at the page cache's speed (nothing synced); the
+//            copies are removed. Then again with each new file synced ("floor-synced").
 //   pack     pack all
 // Prints "<step> <seconds>" for each, then "maxrss <step> <MB>" (the child's peak resident set,
 // from getrusage). The directory is changed: the records marked deleted are gone afterwards.
@@ -15,6 +19,9 @@
 #include "data/DataStore.h"
 #include "data/Maintenance.h"
 
+#include "xbase/File.h"
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +34,48 @@
 
 namespace {
 
-const char *const kSteps[] = {"rebuild", "delete", "pack"};
+const char *const kSteps[] = {"rebuild", "delete", "floor", "pack"};
+
+// The files of the tables pack all packs, found without regard to case.
+std::vector<std::string> packedFiles(const std::string &dir)
+{
+    std::vector<std::string> files;
+    for (const data::PackStep &p : data::packSteps()) {
+        const data::TableDef &def = data::tableDef(p.table);
+        std::vector<std::string> names{std::string(def.name) + ".dbf"};
+        if (def.hasMemo()) names.push_back(std::string(def.name) + ".dbt");
+        if (!def.tags.empty()) names.push_back(std::string(def.name) + ".cgp");
+        for (const data::TagDef &t : def.tags) names.push_back(std::string(t.name) + ".ntx");
+        for (const std::string &n : names) {
+            const std::string found = xbase::fs::findNoCase(dir + "/" + n);
+            if (!found.empty()) files.push_back(found);
+        }
+    }
+    return files;
+}
+
+// Reads each file once and writes it once, as fast as this machine does it: the floor.
+bool copyOnce(const std::vector<std::string> &files, bool sync, long long *bytes)
+{
+    std::vector<char> buf(1 << 20);
+    *bytes = 0;
+    for (const std::string &path : files) {
+        const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const std::string copy = path + ".floor";
+        const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (in < 0 || out < 0) return false;
+        ssize_t n;
+        while ((n = ::read(in, buf.data(), buf.size())) > 0) {
+            if (::write(out, buf.data(), size_t(n)) != n) return false;
+            *bytes += n;
+        }
+        const bool ok = n == 0 && (!sync || ::fdatasync(out) == 0);
+        ::close(in);
+        ::close(out);
+        if (!ok) return false;
+    }
+    return true;
+}
 
 // Every hundredth record, the first of each hundred; what is left matches any later pack.
 constexpr long kDeleteEvery = 100;
@@ -61,6 +109,25 @@ int runStep(const std::string &dir, const std::string &step)
             store.closeAll();
         }
         store.packPending = true;
+    } else if (step == "floor") {
+        const std::vector<std::string> files = packedFiles(dir);
+        long long bytes = 0;
+        for (bool sync : {false, true}) {
+            const auto from = std::chrono::steady_clock::now();
+            const bool copied = copyOnce(files, sync, &bytes);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+            for (const std::string &f : files) ::unlink((f + ".floor").c_str());
+            if (!copied) {
+                std::fprintf(stderr, "data_bench: the floor's copies failed\n");
+                return 1;
+            }
+            std::printf("%s %.3f\n", sync ? "floor-synced" : "floor", seconds);
+        }
+        std::fprintf(stderr, "data_bench: %zu files, %.1f MB read and written\n", files.size(),
+                     double(bytes) / 1e6);
+        std::fflush(stdout);
+        return 0;
     } else if (step == "pack") {
         data::PackAll(store, status);
     } else {
@@ -108,7 +175,7 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--step") == 0) step = argv[i + 1];
     }
     if (dir.empty() || argc % 2 == 0) {
-        std::fprintf(stderr, "usage: data_bench --dir DIR [--step rebuild|delete|pack]\n");
+        std::fprintf(stderr, "usage: data_bench --dir DIR [--step rebuild|delete|floor|pack]\n");
         return 2;
     }
     if (!step.empty()) return runStep(dir, step);

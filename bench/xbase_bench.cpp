@@ -4,6 +4,8 @@
 //
 //   xbase_bench --records N --dir DIR [--cpu]
 //
+// Steps: append, index, seek, walk (each tag), store (one record at a time with its four keys
+// changed and a flush that waits for the disk; the mean of 200), pack, maxrss.
 // --cpu times the steps in CPU time of the process (user and system) instead of wall-clock
 // time: on a busy machine it tells engine changes apart where the wall clock cannot.
 //
@@ -415,6 +417,45 @@ int main(int argc, char **argv)
             die(std::string("the walk of ") + t.name + " visited " + std::to_string(visited) +
                 " records, not " + std::to_string(n));
         std::printf("walk %s %.3f\n", t.name, s);
+        std::fflush(stdout);
+    }
+
+    // store: one record at a time, as an editor saves it, with all four keys changed and a
+    // flush that waits for the disk; then each record is stored back as it was. Reported as
+    // the mean seconds of one store.
+    {
+        d4tagSelectP(d, nullptr);
+        const uint32_t stores = 100;
+        struct Saved
+        {
+            long cuno;
+            std::string last, addr, zip;
+        };
+        std::vector<Saved> saved(stores);
+        double seconds = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (uint32_t i = 0; i < stores; ++i) {
+                const long r = long(1 + (uint64_t(i) * 7919u) % n);
+                check(d4go(d, r), "d4go");
+                Saved &old = saved[i];
+                if (pass == 0) old = {f4long(fCuno), f4str(fLast), f4str(fAddr), f4str(fZip)};
+                Stopwatch sw;
+                if (pass == 0) {
+                    check(f4assignLong(fCuno, long(999000 + i)), "f4assignLong");
+                    check(f4assign(fLast, "Zimmermann"), "f4assign LAST");
+                    check(f4assign(fAddr, "1 Changed St"), "f4assign ADDR1");
+                    check(f4assign(fZip, "00000"), "f4assign ZIP");
+                } else {
+                    check(f4assignLong(fCuno, old.cuno), "f4assignLong");
+                    check(f4assign(fLast, old.last.c_str()), "f4assign LAST");
+                    check(f4assign(fAddr, old.addr.c_str()), "f4assign ADDR1");
+                    check(f4assign(fZip, old.zip.c_str()), "f4assign ZIP");
+                }
+                check(d4flush(d), "d4flush");
+                seconds += sw.seconds();
+            }
+        }
+        std::printf("store %.4f\n", seconds / (2 * stores));
         std::fflush(stdout);
     }
 

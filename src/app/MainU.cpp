@@ -370,7 +370,18 @@ bool TMain::startUp()
         m_exitProgram();
         return false;
     }
+    // One copy of the program per data directory: a second would change the tables under
+    // the first one's feet.
+    if (!m_store.lockDirectory()) {
+        m_prompts.information(
+            QStringLiteral("Quillory is already running on the data files in this directory.\r\n"
+                           "Only one copy of the program may use them at a time."));
+        m_exitProgram();
+        return false;
+    }
     m_store.startEngine();
+    // A damaged table is named now, not when a command first opens it.
+    if (!m_store.CheckTableHeaders()) return false;
     if (!readSettings()) return false;
     data::RebuildIndexes(m_store, *m_status, true);
     data::ReportUnfinishedUpgrade(m_store);

@@ -1,8 +1,16 @@
 #include "DataStore.h"
 
 #include "FieldValues.h"
+#include "RecordWriter.h"
 #include "core/Prompts.h"
 #include "xbase/File.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace data {
 
@@ -15,6 +23,47 @@ DataStore::DataStore(const QString &directory, core::Prompts &prompts,
 DataStore::~DataStore()
 {
     if (m_engine) code4initUndoP(m_engine);
+    if (m_directoryLock >= 0) ::close(m_directoryLock);
+}
+
+bool DataStore::lockDirectory()
+{
+    if (m_directoryLock >= 0) return true;
+    const QByteArray path = QFile::encodeName(m_directory);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to hold; the table files' own locks still apply
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        // A file system without such locks keeps the table files' own locks only.
+        return !held;
+    }
+    m_directoryLock = fd;
+    return true;
+}
+
+bool DataStore::CheckTableHeaders()
+{
+    for (const TableDef &def : catalogue()) {
+        const std::string dbf =
+            xbase::fs::findNoCase(m_directory.toStdString() + "/" + def.name + ".dbf");
+        const QString name = QLatin1String(def.name) + QStringLiteral(".DBF");
+        xbase::DbfFile file;
+        std::string error;
+        if (dbf.empty() || !file.open(dbf, true, &error, xbase::File::Lock::Shared)) {
+            failOpen(name, QString::fromStdString(dbf.empty() ? "the table file is missing" : error));
+            return false;
+        }
+        for (const FieldDef &f : def.fields) {
+            if (file.fieldIndex(f.name) < 0) {
+                failOpen(name, QStringLiteral("The table has no field %1.")
+                                   .arg(QString::fromLatin1(f.name).toUpper()));
+                return false;
+            }
+        }
+        file.close(&error);
+    }
+    return true;
 }
 
 void DataStore::startEngine()
@@ -32,6 +81,11 @@ void DataStore::startEngine()
                                   .arg(code)
                                   .arg(QString::fromStdString(text)));
         m_errorShown = true;
+    };
+    // A table that opened read-only, an index left off until it can be rebuilt: the user is
+    // told what to do, and the command goes on with what can be read.
+    m_engine->noticeHook = [this](const std::string &text) {
+        m_prompts.information(QString::fromStdString(text));
     };
     error4exitTest(m_engine);
     code4optimize(m_engine, 1);
@@ -108,8 +162,15 @@ bool DataStore::open(TableId id, bool withIndexes)
     t.data = d;
     if (!plain) {
         TAG4 *tag = d4tag(d, def.mainTag);
-        if (!tag || code4errorCode(m_engine, 0) < 0) return fail(QLatin1String(def.tagFailName));
-        d4tagSelectP(d, tag);
+        if (!tag && d->isTagOff(def.mainTag)) {
+            // Left off until it can be rebuilt (the notice said so): the table is read in
+            // record order meanwhile.
+            code4errorCode(m_engine, 0);
+        } else {
+            if (!tag || code4errorCode(m_engine, 0) < 0)
+                return fail(QLatin1String(def.tagFailName));
+            d4tagSelectP(d, tag);
+        }
     }
     t.fields.clear();
     for (const FieldDef &f : def.fields) {
@@ -192,42 +253,43 @@ void DataStore::LoadQLR3A()
 
 void DataStore::StoreQLR3A()
 {
-    Fields f(*this, TableId::QLR3A);
+    RecordWriter w(*this, TableId::QLR3A);
     const Settings &s = settings;
-    putText(f.next(), s.FontName);
-    putInt(f.next(), s.FontSize);
-    putText(f.next(), s.LabID);
-    putText(f.next(), s.Company);
-    putText(f.next(), s.Addr1);
-    putText(f.next(), s.Addr2);
-    putText(f.next(), s.Addr3);
-    putText(f.next(), s.Addr4);
-    putText(f.next(), s.CloLine);
-    putText(f.next(), s.SigLine);
-    putText(f.next(), s.LogoFile);
-    putDouble(f.next(), s.LogoHeight);
-    putDouble(f.next(), s.LogoWidth);
-    putText(f.next(), s.ShipLine);
-    putText(f.next(), s.TaxLine);
-    putInt(f.next(), s.ShipTax);
-    putInt(f.next(), s.TaxRound);
-    putInt(f.next(), s.LHJustify);
-    putDouble(f.next(), s.TaxRate1);
-    putDouble(f.next(), s.TaxRate2);
-    putDouble(f.next(), s.TopMargin);
-    putBool(f.next(), s.ByCust);
-    putBool(f.next(), s.fifo);
-    putText(f.next(), s.MailHost, 69);
-    putText(f.next(), s.MailID, 128);
-    putText(f.next(), s.MailAddr, 69);
-    putText(f.next(), s.MailName, 69);
-    putText(f.next(), s.MailReply, 69);
-    putText(f.next(), s.MailPass, 69);
-    putBool(f.next(), s.MailAuth);
-    putText(f.next(), s.InvTitle);
-    putText(f.next(), s.EstTitle);
-    putBool(f.next(), s.Charge);
-    putText(f.next(), s.ChargeDir, 220);
+    w.text(s.FontName);
+    w.integer(s.FontSize);
+    w.text(s.LabID);
+    w.text(s.Company);
+    w.text(s.Addr1);
+    w.text(s.Addr2);
+    w.text(s.Addr3);
+    w.text(s.Addr4);
+    w.text(s.CloLine);
+    w.text(s.SigLine);
+    w.text(s.LogoFile);
+    w.number(s.LogoHeight);
+    w.number(s.LogoWidth);
+    w.text(s.ShipLine);
+    w.text(s.TaxLine);
+    w.integer(s.ShipTax);
+    w.integer(s.TaxRound);
+    w.integer(s.LHJustify);
+    w.number(s.TaxRate1);
+    w.number(s.TaxRate2);
+    w.number(s.TopMargin);
+    w.logical(s.ByCust);
+    w.logical(s.fifo);
+    w.text(s.MailHost, 69);
+    w.text(s.MailID, 128);
+    w.text(s.MailAddr, 69);
+    w.text(s.MailName, 69);
+    w.text(s.MailReply, 69);
+    w.text(s.MailPass, 69);
+    w.logical(s.MailAuth);
+    w.text(s.InvTitle);
+    w.text(s.EstTitle);
+    w.logical(s.Charge);
+    w.text(s.ChargeDir, 220);
+    w.write();
 }
 
 void DataStore::LoadCUST6()
@@ -253,25 +315,25 @@ void DataStore::LoadCUST6()
 
 void DataStore::StoreCUST6()
 {
-    Fields f(*this, TableId::CUST6);
+    RecordWriter w(*this, TableId::CUST6);
     CustomerBuffer &c = customer;
-    putInt(f.next(), c.cuno);
-    putText(f.next(), c.title);
-    putText(f.next(), c.first);
-    putText(f.next(), c.last);
-    putText(f.next(), c.addr1);
-    putText(f.next(), c.addr2);
-    putText(f.next(), c.addr3);
-    putText(f.next(), c.addr4);
-    putText(f.next(), c.zip);
+    w.integer(c.cuno);
+    w.text(c.title);
+    w.text(c.first);
+    w.text(c.last);
+    w.text(c.addr1);
+    w.text(c.addr2);
+    w.text(c.addr3);
+    w.text(c.addr4);
+    w.text(c.zip);
     c.comments = withoutTrailingBlanks(c.comments);
-    putMemo(f.next(), c.comments);
-    putInt(f.next(), c.ngroup);
-    putText(f.next(), c.note);
-    putText(f.next(), c.phone);
-    putText(f.next(), c.fax);
-    putText(f.next(), c.email);
-    d4flush(data(TableId::CUST6));
+    w.memo(c.comments);
+    w.integer(c.ngroup);
+    w.text(c.note);
+    w.text(c.phone);
+    w.text(c.fax);
+    w.text(c.email);
+    if (w.write()) d4flush(data(TableId::CUST6));
 }
 
 void DataStore::LoadGROUPS()
@@ -283,10 +345,10 @@ void DataStore::LoadGROUPS()
 
 void DataStore::StoreGROUPS()
 {
-    Fields f(*this, TableId::GROUPS);
-    putInt(f.next(), group.nGroup);
-    putText(f.next(), group.cGroup);
-    d4flush(data(TableId::GROUPS));
+    RecordWriter w(*this, TableId::GROUPS);
+    w.integer(group.nGroup);
+    w.text(group.cGroup);
+    if (w.write()) d4flush(data(TableId::GROUPS));
 }
 
 void DataStore::LoadImportF()
@@ -298,9 +360,10 @@ void DataStore::LoadImportF()
 
 void DataStore::StoreImportF()
 {
-    Fields f(*this, TableId::ImportF);
-    putText(f.next(), importFormat.FmtName);
-    for (int v : importFormat.values) putInt(f.next(), v);
+    RecordWriter w(*this, TableId::ImportF);
+    w.text(importFormat.FmtName);
+    for (int v : importFormat.values) w.integer(v);
+    w.write();
 }
 
 void DataStore::LoadINV7()
@@ -322,20 +385,21 @@ void DataStore::LoadINV7()
 
 void DataStore::StoreINV7()
 {
-    Fields f(*this, TableId::INV7);
+    RecordWriter w(*this, TableId::INV7);
     InvoiceBuffer &i = invoice;
-    putInt(f.next(), i.IvNo);
-    putInt(f.next(), i.CuNo);
-    putText(f.next(), i.Dept);
-    putDate(f.next(), i.IDate);
-    putText(f.next(), i.IMemo);
-    putDouble(f.next(), i.Discount);
-    putDouble(f.next(), i.Ship);
-    putDouble(f.next(), i.Tax);
-    putDouble(f.next(), i.Due);
+    w.integer(i.IvNo);
+    w.integer(i.CuNo);
+    w.text(i.Dept);
+    w.date(i.IDate);
+    w.text(i.IMemo);
+    w.number(i.Discount);
+    w.number(i.Ship);
+    w.number(i.Tax);
+    w.number(i.Due);
     i.REM = withoutTrailingBlanks(i.REM);
-    putMemo(f.next(), i.REM);
-    putInt(f.next(), i.ShipTo);
+    w.memo(i.REM);
+    w.integer(i.ShipTo);
+    w.write();
 }
 
 void DataStore::LoadITM5()
@@ -353,18 +417,18 @@ void DataStore::LoadITM5()
 
 void DataStore::StoreITM5()
 {
-    Fields f(*this, TableId::ITM5);
-    putInt(f.next(), itemOwners.IvNo);
-    putText(f.next(), item.PrID);
-    putDouble(f.next(), item.Qty);
-    putDouble(f.next(), item.UPR);
-    putBool(f.next(), item.LTax1);
-    putBool(f.next(), item.LTax2);
-    putText(f.next(), item.PDesc);
-    putText(f.next(), item.IComm);
-    putBool(f.next(), false);  // lBuild
-    putDouble(f.next(), 0);    // BackOrder
-    d4flush(data(TableId::ITM5));
+    RecordWriter w(*this, TableId::ITM5);
+    w.integer(itemOwners.IvNo);
+    w.text(item.PrID);
+    w.number(item.Qty);
+    w.number(item.UPR);
+    w.logical(item.LTax1);
+    w.logical(item.LTax2);
+    w.text(item.PDesc);
+    w.text(item.IComm);
+    w.logical(false);  // lBuild
+    w.number(0);    // BackOrder
+    if (w.write()) d4flush(data(TableId::ITM5));
 }
 
 void DataStore::LoadPMT()
@@ -377,11 +441,11 @@ void DataStore::LoadPMT()
 
 void DataStore::StorePMT()
 {
-    Fields f(*this, TableId::PMT);
-    putInt(f.next(), payment.IvNo);
-    putDate(f.next(), payment.PDate);
-    putDouble(f.next(), payment.PAmt);
-    d4flush(data(TableId::PMT));
+    RecordWriter w(*this, TableId::PMT);
+    w.integer(payment.IvNo);
+    w.date(payment.PDate);
+    w.number(payment.PAmt);
+    if (w.write()) d4flush(data(TableId::PMT));
 }
 
 void DataStore::LoadProd5()
@@ -403,22 +467,22 @@ void DataStore::LoadProd5()
 
 void DataStore::StoreProd5()
 {
-    Fields f(*this, TableId::Prod5);
+    RecordWriter w(*this, TableId::Prod5);
     ProductBuffer &p = product;
-    putText(f.next(), p.PrID);
-    putText(f.next(), p.RCode);
-    putText(f.next(), p.PDesc);
-    putDouble(f.next(), p.UPrice);
-    putBool(f.next(), p.LTax1);
-    putBool(f.next(), p.LTax2);
-    putBool(f.next(), p.lInven);
-    putText(f.next(), p.IComm);
+    w.text(p.PrID);
+    w.text(p.RCode);
+    w.text(p.PDesc);
+    w.number(p.UPrice);
+    w.logical(p.LTax1);
+    w.logical(p.LTax2);
+    w.logical(p.lInven);
+    w.text(p.IComm);
     p.PMemo = withoutTrailingBlanks(p.PMemo);
-    putMemo(f.next(), p.PMemo);
-    putDouble(f.next(), p.REORDER);
-    putDouble(f.next(), p.ONHAND);
-    putBool(f.next(), false);  // lBuild
-    d4flush(data(TableId::Prod5));
+    w.memo(p.PMemo);
+    w.number(p.REORDER);
+    w.number(p.ONHAND);
+    w.logical(false);  // lBuild
+    if (w.write()) d4flush(data(TableId::Prod5));
 }
 
 void DataStore::LoadPur5()
@@ -433,13 +497,13 @@ void DataStore::LoadPur5()
 
 void DataStore::StorePur5()
 {
-    Fields f(*this, TableId::Pur5);
-    putText(f.next(), purchase.PURProd);
-    putDate(f.next(), purchase.PURDate);
-    putDouble(f.next(), purchase.PURQty);
-    putDouble(f.next(), purchase.PURCost);
-    putInt(f.next(), purchase.PURNo);
-    d4flush(data(TableId::Pur5));
+    RecordWriter w(*this, TableId::Pur5);
+    w.text(purchase.PURProd);
+    w.date(purchase.PURDate);
+    w.number(purchase.PURQty);
+    w.number(purchase.PURCost);
+    w.integer(purchase.PURNo);
+    if (w.write()) d4flush(data(TableId::Pur5));
 }
 
 void DataStore::LoadLABELS()
@@ -453,12 +517,12 @@ void DataStore::LoadLABELS()
 
 void DataStore::StoreLABELS()
 {
-    Fields f(*this, TableId::LABELS);
-    putText(f.next(), label.Name);
-    for (double m : label.measures) putDouble(f.next(), m);
-    putInt(f.next(), label.NAcross);
-    putBool(f.next(), label.Continuous);
-    d4flush(data(TableId::LABELS));
+    RecordWriter w(*this, TableId::LABELS);
+    w.text(label.Name);
+    for (double m : label.measures) w.number(m);
+    w.integer(label.NAcross);
+    w.logical(label.Continuous);
+    if (w.write()) d4flush(data(TableId::LABELS));
 }
 
 void DataStore::LoadEst()
@@ -477,16 +541,17 @@ void DataStore::LoadEst()
 
 void DataStore::StoreEst()
 {
-    Fields f(*this, TableId::Est);
+    RecordWriter w(*this, TableId::Est);
     EstimateBuffer &e = estimate;
-    putInt(f.next(), e.EstNo);
-    putInt(f.next(), e.CuNo);
-    putText(f.next(), e.Dept);
-    putDate(f.next(), e.EstDate);
-    putDouble(f.next(), e.Discount);
-    putDouble(f.next(), e.Ship);
-    putDouble(f.next(), e.Tax);
-    putMemo(f.next(), e.REM);  // estimate remarks are stored as typed
+    w.integer(e.EstNo);
+    w.integer(e.CuNo);
+    w.text(e.Dept);
+    w.date(e.EstDate);
+    w.number(e.Discount);
+    w.number(e.Ship);
+    w.number(e.Tax);
+    w.memo(e.REM);  // estimate remarks are stored as typed
+    w.write();
 }
 
 void DataStore::LoadEstItm()
@@ -504,15 +569,16 @@ void DataStore::LoadEstItm()
 
 void DataStore::StoreEstItm()
 {
-    Fields f(*this, TableId::EstItm);
-    putInt(f.next(), itemOwners.EstNo);
-    putText(f.next(), item.PrID);
-    putText(f.next(), item.PDesc);
-    putText(f.next(), item.IComm);
-    putDouble(f.next(), item.Qty);
-    putDouble(f.next(), item.UPR);
-    putBool(f.next(), item.LTax1);
-    putBool(f.next(), item.LTax2);
+    RecordWriter w(*this, TableId::EstItm);
+    w.integer(itemOwners.EstNo);
+    w.text(item.PrID);
+    w.text(item.PDesc);
+    w.text(item.IComm);
+    w.number(item.Qty);
+    w.number(item.UPR);
+    w.logical(item.LTax1);
+    w.logical(item.LTax2);
+    w.write();
 }
 
 bool DataStore::SeekGroup(int nGroup)

@@ -114,6 +114,15 @@ public:
     bool SeekGroup(int nGroup);
     // True when all twelve table files exist in the data directory.
     bool CheckTableFiles() const;
+    // Start-up's check that every table's header is sound, without reading a record: the
+    // header and field descriptors, the record count against the file's size, and the fields
+    // the program binds. The first table that fails ends the program with the open-failure
+    // message naming it (failOpen), and false is returned.
+    bool CheckTableHeaders();
+    // The running program's hold on its data directory (an exclusive lock on the directory
+    // itself, so no file is made), kept until the store goes away. False when another copy of
+    // the program holds it.
+    bool lockDirectory();
     // Opens the settings table, stores the settings buffer and closes it again.
     void writeSettings();
 
@@ -155,6 +164,7 @@ private:
     bool m_writing = false;
     bool m_writeFailed = false;
     std::array<OpenTable, kTableCount> m_tables;
+    int m_directoryLock = -1;  // descriptor of the locked directory
 };
 
 } // namespace data

@@ -84,8 +84,9 @@ void PackTable(DataStore &store, TableId table, bool compactMemo)
     const bool opened = d && code4errorCode(c, 0) >= 0;
     store.setReportEngineErrors(true);
     if (opened) {
-        d4pack(d);
-        if (compactMemo) d4memoCompress(d);
+        // One pass writes the table and its memo file. A memo that cannot be read stops the
+        // compaction; the records are packed all the same.
+        if (!compactMemo || d4packAndCompress(d) == xbase::e4memo) d4pack(d);
         d4close(d);
     }
     code4errorCode(c, 0);

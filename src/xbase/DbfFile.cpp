@@ -153,9 +153,12 @@ bool DbfFile::open(const std::string &path, bool readOnly, std::string *error, F
         m_file.close();
         return false;
     };
-    const long long fileSize = m_file.size();
+    // The count before the size: a writer writes records before the count that includes
+    // them, so a size taken after the count covers them even for a reader without the lock.
     unsigned char h[32];
-    if (fileSize < 32 || !m_file.readAt(0, h, 32)) return fail("too short for a header");
+    if (!m_file.readAt(0, h, 32)) return fail("too short for a header");
+    const long long fileSize = m_file.size();
+    if (fileSize < 32) return fail("too short for a header");
     m_version = h[0];
     if (m_version == 0x30 || m_version == 0x31 || m_version == 0xF5)
         return fail("this kind of table (version byte " + std::to_string(m_version) +
@@ -352,6 +355,15 @@ bool DbfFile::append(const unsigned char *record, std::string *error)
     m_appendBuf.insert(m_appendBuf.end(), record, record + rl);
     ++m_count;
     m_dirty = true;
+    return true;
+}
+
+bool DbfFile::takeBackAppend(uint32_t recno)
+{
+    const size_t rl = size_t(m_recordLength);
+    if (recno != m_count || recno < m_appendFirst || m_appendBuf.size() < rl) return false;
+    m_appendBuf.resize(m_appendBuf.size() - rl);
+    --m_count;
     return true;
 }
 

@@ -60,6 +60,7 @@ public:
     bool close(std::string *error);
     bool isOpen() const { return m_file.isOpen(); }
     File &file() { return m_file; }
+    const File &file() const { return m_file; }
     const std::string &path() const { return m_file.path(); }
 
     const std::vector<FieldInfo> &fields() const { return m_fields; }
@@ -77,6 +78,9 @@ public:
     bool write(uint32_t recno, const unsigned char *record, std::string *error);
     // Adds a record after the last one; it reaches the file at the latest on flush().
     bool append(const unsigned char *record, std::string *error);
+    // Takes back the last record appended, when it has not reached the file yet; false (and
+    // nothing changed) otherwise.
+    bool takeBackAppend(uint32_t recno);
     // Writes buffered records, then the record count (in that order, so a crash never
     // leaves a count that claims records not yet written), then the end-of-file mark.
     bool flush(std::string *error);

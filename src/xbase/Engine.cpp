@@ -2,12 +2,34 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
 
 namespace xbase {
 
 Engine::Engine() = default;
 
-Engine::~Engine() { closeAll(); }
+Engine::~Engine()
+{
+    closeAll();
+    waitForReleases();
+}
+
+void Engine::releaseLater(std::vector<File> files)
+{
+    waitForReleases();
+    // Under the fault-injection tests' watcher everything happens in order on one thread.
+    if (fileops::watched()) return;  // the files close here, as `files` goes
+    try {
+        m_releasing = std::thread([held = std::move(files)]() mutable { held.clear(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: they close here.
+    }
+}
+
+void Engine::waitForReleases()
+{
+    if (m_releasing.joinable()) m_releasing.join();
+}
 
 int Engine::setErrorCode(int code)
 {

@@ -4,12 +4,14 @@
 // No exception leaves the engine; callers read the error code and decide.
 
 #include "Errors.h"
+#include "File.h"
 #include "PageCache.h"
 #include "Table.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace xbase {
@@ -35,12 +37,27 @@ public:
     int raise(int code, const std::string &text);
     // Called with every error raised; the program shows it to the user.
     std::function<void(int code, const std::string &text)> errorHook;
+    // Told what the user should know about a table that did open, though not as asked (a
+    // tag left off, the table read-only): one message, saying what to do. Unset, notices
+    // are dropped.
+    std::function<void(const std::string &text)> noticeHook;
+    void notice(const std::string &text)
+    {
+        if (noticeHook) noticeHook(text);
+    }
     // Called by exitNow(); the default ends the process.
     std::function<void()> exitHook;
     void exitNow();
 
     // The index pages of every open tag share this cache and its budget.
     PageCache &pageCache() { return m_pageCache; }
+
+    // The old files of a rewrite, given up on a thread of their own: the system frees a large
+    // file's blocks when its last handle closes, which takes a while (a tenth of a second for
+    // a 280 MB table), and nothing needs to wait for it but a rewrite short of room.
+    void releaseLater(std::vector<File> files);
+    // Waits until the files given up so far are freed.
+    void waitForReleases();
 
     Table *open(const std::string &name);
     int close(Table *table);
@@ -52,6 +69,7 @@ private:
     std::string m_errorText;
     PageCache m_pageCache;  // before the tables: their tags give their pages back to it
     std::vector<std::unique_ptr<Table>> m_tables;
+    std::thread m_releasing;
 };
 
 } // namespace xbase

@@ -82,6 +82,8 @@ void d4recall(DATA4 *d) { d->setDeleted(false); }
 int d4deleted(DATA4 *d) { return d->deleted() ? 1 : 0; }
 int d4pack(DATA4 *d) { return d->pack(); }
 int d4memoCompress(DATA4 *d) { return d->memoCompress(); }
+int d4packAndCompress(DATA4 *d) { return d->packAndCompress(); }
+void d4discardChanges(DATA4 *d) { d->discardChanges(); }
 int d4zap(DATA4 *d, long first, long count) { return d->zap(first, count); }
 FIELD4 *d4field(DATA4 *d, const char *name) { return d->field(name ? name : ""); }
 

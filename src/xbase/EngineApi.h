@@ -63,6 +63,11 @@ void d4recall(DATA4 *d);
 int d4deleted(DATA4 *d);
 int d4pack(DATA4 *d);
 int d4memoCompress(DATA4 *d);
+// d4pack and d4memoCompress in one pass over the table, committed as one change.
+int d4packAndCompress(DATA4 *d);
+// Forgets the current record's changes not written yet; a record appended and never written
+// is taken back (the table is then past its last record).
+void d4discardChanges(DATA4 *d);
 int d4zap(DATA4 *d, long first, long count);
 FIELD4 *d4field(DATA4 *d, const char *name);
 // Creates one .ntx per tag and the group file `group` (the table's name when null), and

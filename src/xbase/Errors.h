@@ -32,6 +32,7 @@ enum Error : int {
     e4expr = -400,     // a key expression could not be parsed or evaluated
     e4fieldName = -210 - 1,
     e4value = -230,    // a value does not fit its field (numeric overflow)
+    e4text = -235,     // a text the table cannot hold unchanged (its characters)
     e4record = -240,   // a record number out of range
     e4exists = -250,   // safety is on and an index file already exists
     e4param = -300,    // a call made no sense (closed table, bad argument)

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
@@ -242,6 +243,13 @@ bool remove(const std::string &path)
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+bool hasRoom(const std::string &dir, uint64_t bytes)
+{
+    struct statvfs st;
+    if (::statvfs(dir.c_str(), &st) != 0) return true;
+    return uint64_t(st.f_bavail) * uint64_t(st.f_frsize) >= bytes;
+}
+
 bool syncDir(const std::string &dir)
 {
     if (!fileops::pass({Op::SyncDir, dir, nullptr, -1, 0, 0})) return false;
@@ -268,12 +276,16 @@ std::string baseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool rename(const std::string &from, const std::string &to)
+{
+    return fileops::pass({Op::Rename, from, &to, -1, 0, 0}) &&
+           ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool replace(const std::string &from, const std::string &to)
 {
-    if (!fileops::pass({Op::Rename, from, &to, -1, 0, 0})) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // Make the new directory entry durable as well as the file's contents.
-    return syncDir(dirName(to));
+    return rename(from, to) && syncDir(dirName(to));
 }
 
 std::string findNoCase(const std::string &path)

@@ -30,6 +30,7 @@ public:
     bool open(const std::string &path, Mode mode);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
     const std::string &path() const { return m_path; }
 
     // Reads exactly n bytes at offset; false on an error or a short read.
@@ -83,8 +84,13 @@ bool exists(const std::string &path);
 // Makes the directory's entries (creations, renames, removals) durable.
 bool syncDir(const std::string &dir);
 bool remove(const std::string &path);
+// True when the file system of `dir` has at least `bytes` free for this process (or cannot
+// say).
+bool hasRoom(const std::string &dir, uint64_t bytes);
 // Atomically replaces `to` by `from` and makes the rename durable.
 bool replace(const std::string &from, const std::string &to);
+// The same without syncing the directory; the caller syncs it once after several.
+bool rename(const std::string &from, const std::string &to);
 // The directory part of a path ("." when there is none) and the file part.
 std::string dirName(const std::string &path);
 std::string baseName(const std::string &path);

@@ -77,6 +77,17 @@ bool FileSetChange::pending(const std::string &basePath)
     return fs::exists(journal) || fs::exists(journal + ".tmp");
 }
 
+FileSetChange::State FileSetChange::state(const std::string &basePath)
+{
+    const std::string journal = journalPath(basePath);
+    if (!fs::exists(journal)) return State::None;
+    bool committed = false;
+    std::vector<std::string> names;
+    std::string ignored;
+    if (!readJournal(journal, &committed, &names, &ignored)) return State::Unreadable;
+    return committed ? State::Committed : State::Pending;
+}
+
 bool FileSetChange::writeJournal(const char *state, std::string *error)
 {
     std::string text = std::string(kMagic) + "\r\n" + state + "\r\n";
@@ -131,14 +142,21 @@ bool FileSetChange::commit(std::string *error)
 
 bool FileSetChange::install(std::string *error)
 {
+    // The renames need not reach the disk one by one: until the journal goes, a stop leaves
+    // it COMMITTED, and opening the table renames whatever is still under its new name.
     for (const std::string &t : m_targets) {
         const std::string tmp = newName(t);
         if (!fs::exists(tmp)) continue;
-        if (!fs::replace(tmp, t)) {
+        if (!fs::rename(tmp, t)) {
             *error = "cannot rename " + tmp + ": " + fs::lastErrorText() +
                      "; the change is finished when the table is next opened";
             return false;
         }
+    }
+    if (!fs::syncDir(m_dir)) {
+        *error = "cannot sync folder " + m_dir + ": " + fs::lastErrorText() +
+                 "; the change is finished when the table is next opened";
+        return false;
     }
     if (!fs::remove(journalPath(m_base)) || !fs::syncDir(m_dir)) {
         *error = "cannot remove " + journalPath(m_base) + ": " + fs::lastErrorText();

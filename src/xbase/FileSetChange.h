@@ -46,6 +46,10 @@ public:
     static bool recover(const std::string &basePath, std::string *error);
     // True when a journal (or its temporary) is there, so recover() has something to do.
     static bool pending(const std::string &basePath);
+    // What the journal says, for a folder where recover() cannot run: None (no journal in
+    // place), Pending (the old files count), Committed (the new ones do) or Unreadable.
+    enum class State { None, Pending, Committed, Unreadable };
+    static State state(const std::string &basePath);
 
 private:
     bool writeJournal(const char *state, std::string *error);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace xbase {
 
@@ -301,6 +302,148 @@ bool buildIndex(DbfFile &dbf, const KeyExpression &expr, const std::string &path
     }
     EntrySorter(entries.data(), stride).sortOnTwoThreads(n, two);
     return NtxFile::build(path, tagName, expr.text(), int(kl), {entries.data(), n}, error);
+}
+
+RecordRenumbering::RecordRenumbering(uint32_t oldCount)
+    : m_oldCount(oldCount), m_bits((size_t(oldCount) + 63) / 64, 0),
+      m_before((size_t(oldCount) + 63) / 64, 0)
+{
+}
+
+uint32_t RecordRenumbering::keep(uint32_t oldRecno)
+{
+    const uint32_t i = oldRecno - 1;
+    // Records come in increasing order: the first kept in a word starts its count.
+    if (m_bits[i / 64] == 0) m_before[i / 64] = m_kept;
+    m_bits[i / 64] |= uint64_t(1) << (i % 64);
+    return ++m_kept;
+}
+
+uint64_t entryDigest(uint32_t recno, const char *key, size_t length)
+{
+    // The key eight bytes at a time through a multiply-and-fold mix (the last word padded with
+    // zero bytes; a tag's keys all have one length), then the record number mixed in.
+    constexpr uint64_t kMul = 0xD6E8FEB86659FD93ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, key + i, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    if (i < length) {
+        uint64_t w = 0;
+        for (size_t k = 0; i + k < length; ++k) w |= uint64_t(uint8_t(key[i + k])) << (8 * k);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    h = (h ^ recno) * kMul;
+    return h ^ (h >> 29);
+}
+
+namespace {
+
+void buildInOrder(InOrderTag &job, const DbfFile &table, const RecordRenumbering &renumbering)
+{
+    const size_t kl = size_t(job.expr->keyLength());
+    // What the new tag's entries must add up to: every record of the new table with its key.
+    // The table is mapped rather than read, so the two jobs do not each copy all of it; 8 MB
+    // at a time, so that the mapped pages do not pile up in the process's memory.
+    uint64_t keptDigest = 0;
+    {
+        const uint32_t n = table.recordCount();
+        const uint64_t rl = uint64_t(table.recordLength());
+        const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+        const uint32_t perWindow = uint32_t(std::max<uint64_t>(1, (8u << 20) / rl));
+        std::vector<char> key(kl);
+        for (uint32_t first = 1; first <= n; first += perWindow) {
+            const uint32_t count = std::min<uint32_t>(perWindow, n - first + 1);
+            const uint64_t from = uint64_t(table.headerLength()) + (first - 1) * rl;
+            const uint64_t start = from / page * page;
+            const size_t bytes = size_t(from + count * rl - start);
+            void *map = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE,
+                               table.file().descriptor(), off_t(start));
+            if (map == MAP_FAILED) {
+                job.why = "cannot map the new table: " + fs::lastErrorText();
+                return;
+            }
+            const auto *records = static_cast<const unsigned char *>(map) + (from - start);
+            for (uint32_t i = 0; i < count; ++i) {
+                job.expr->evaluate(records + i * rl, key.data());
+                keptDigest += entryDigest(first + i, key.data(), kl);
+            }
+            ::munmap(map, bytes);
+        }
+    }
+    // An old tag is read once, front to back: a few pages of cache do.
+    PageCache cache(256);
+    NtxFile old(&cache);
+    std::string error;
+    if (!old.open(job.oldPath, true, &error)) {
+        job.why = error;
+        return;
+    }
+    if (old.interrupted() || size_t(old.keyLength()) != kl) {
+        job.why = "it does not fit its expression";
+        return;
+    }
+    const uint32_t kept = renumbering.kept();
+    NtxFile::Builder out(job.path, job.tagName, job.expr->text(), int(kl), kept);
+    if (!out.begin(&job.why)) return;
+    std::vector<char> previous(kl);
+    uint32_t previousRecno = 0;
+    uint64_t count = 0, digest = 0;
+    bool sound = true;
+    const bool walked = old.forEach(
+        [&](const char *key, uint32_t oldRecno) {
+            const uint32_t r = renumbering.newRecno(oldRecno);
+            if (r == 0) return true;  // a record dropped (or none: the digest will differ)
+            if (count == kept) {
+                job.why = "it holds more entries than the table keeps records";
+                return sound = false;
+            }
+            // Equal keys must stay in record-number order (other programs may write them in
+            // any order): the new file's searches rely on it.
+            if (count > 0 && r <= previousRecno && std::memcmp(previous.data(), key, kl) == 0) {
+                job.why = "equal keys are not in record-number order";
+                return sound = false;
+            }
+            std::memcpy(previous.data(), key, kl);
+            previousRecno = r;
+            digest += entryDigest(r, key, kl);
+            ++count;
+            return out.add(reinterpret_cast<const unsigned char *>(key), r, &job.why) ||
+                   (sound = false);
+        },
+        &error);
+    old.close(&error);
+    if (!walked) {
+        job.why = error;
+        return;
+    }
+    if (!sound) return;
+    if (count != kept || digest != keptDigest) {
+        job.why = "its entries do not match the table's records";
+        return;
+    }
+    job.made = out.finish(&job.why);
+}
+
+} // namespace
+
+void buildIndexesInOrder(std::vector<InOrderTag> &tags, const DbfFile &table,
+                         const RecordRenumbering &renumbering)
+{
+    // Under the fault-injection tests' watcher every file call must come in the same order on
+    // every run: one thread then.
+    const bool two = tags.size() > 1 && renumbering.kept() >= kTwoThreadsFrom &&
+                     machineHasTwoProcessors() && !fileops::watched();
+    std::atomic<size_t> next{0};
+    runOnTwoThreads(two, [&](int) {
+        for (size_t i = next++; i < tags.size(); i = next++)
+            buildInOrder(tags[i], table, renumbering);
+    });
 }
 
 } // namespace xbase

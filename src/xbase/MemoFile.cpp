@@ -7,12 +7,6 @@
 
 namespace xbase {
 
-namespace {
-constexpr char kTerminator = 0x1A;
-// A memo larger than this is taken as a sign of a broken file rather than read into memory.
-constexpr size_t kMaxMemo = 16u << 20;
-} // namespace
-
 bool MemoFile::open(const std::string &path, bool readOnly, std::string *error)
 {
     if (!m_file.open(path, readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite)) {

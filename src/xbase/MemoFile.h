@@ -15,6 +15,11 @@ class MemoFile
 {
 public:
     static constexpr int kBlockSize = 512;
+    static constexpr char kTerminator = 0x1A;
+    // A memo larger than this is taken as a sign of a broken file rather than read into memory.
+    static constexpr size_t kMaxMemo = 16u << 20;
+    // Blocks a memo of `length` bytes takes with its two end marks.
+    static uint32_t blocksFor(size_t length) { return uint32_t((length + 2 + 511) / 512); }
 
     // Opens an existing memo file; false with `error` set when it is missing or malformed.
     bool open(const std::string &path, bool readOnly, std::string *error);
@@ -24,6 +29,7 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
     const std::string &path() const { return m_file.path(); }
     File &file() { return m_file; }
+    const File &file() const { return m_file; }
 
     // The text of the memo starting at `block`: up to the first 0x1A. Block 0 is no memo.
     bool read(uint32_t block, std::string *text, std::string *error) const;
@@ -36,7 +42,6 @@ public:
 private:
     bool append(const std::string &text, uint32_t *block, std::string *error);
     bool writeAt(uint32_t block, const std::string &text, std::string *error);
-    static uint32_t blocksFor(size_t length) { return uint32_t((length + 2 + 511) / 512); }
 
     File m_file;
     uint32_t m_nextFree = 1;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xbase {
 
@@ -49,12 +52,10 @@ bool NtxFile::fail(std::string *error, const std::string &why) const
 // ---------------------------------------------------------------------------------------------
 // Bulk build
 
-namespace {
-
-class PageWriter
+class NtxPageWriter
 {
 public:
-    explicit PageWriter(File &f) : m_file(f) {}
+    explicit NtxPageWriter(File &f) : m_file(f) {}
     unsigned char *next(uint32_t *address)
     {
         *address = uint32_t(m_nextAddress);
@@ -71,6 +72,7 @@ public:
     {
         if (m_buf.empty()) return true;
         bool ok = m_file.writeAt(m_bufAddress, m_buf.data(), m_buf.size());
+        if (ok) m_file.startWriteback(m_bufAddress, m_buf.size());  // see File::startWriteback
         m_bufAddress += m_buf.size();
         m_buf.clear();
         return ok;
@@ -83,120 +85,190 @@ private:
     uint64_t m_nextAddress = NtxFile::kPageSize;
 };
 
-} // namespace
-
-bool NtxFile::build(const std::string &path, const std::string &tagName,
-                    const std::string &expression, int keyLength, const SortedEntries &entries,
-                    std::string *error)
+NtxFile::Builder::Builder(std::string path, std::string tagName, std::string expression,
+                          int keyLength, uint64_t count)
+    : m_path(std::move(path)), m_tagName(std::move(tagName)), m_expression(std::move(expression)),
+      m_keyLength(keyLength), m_count(count)
 {
-    if (keyLength < 1 || keyLength > kMaxKeyLength) {
-        *error = "index " + path + ": key length " + std::to_string(keyLength) +
+}
+
+NtxFile::Builder::~Builder()
+{
+    if (m_begun && !m_finished) {
+        m_file.close();
+        fs::remove(m_path);
+    }
+}
+
+bool NtxFile::Builder::ioFail(std::string *error)
+{
+    *error = "cannot write index " + m_path + ": " + fs::lastErrorText();
+    return false;
+}
+
+int NtxFile::Builder::leafSize(uint64_t leaf) const
+{
+    return int(m_inLeaves / m_leaves + (leaf < m_inLeaves % m_leaves ? 1 : 0));
+}
+
+bool NtxFile::Builder::begin(std::string *error)
+{
+    if (m_keyLength < 1 || m_keyLength > kMaxKeyLength) {
+        *error = "index " + m_path + ": key length " + std::to_string(m_keyLength) +
                  " is not 1 to 256";
         return false;
     }
-    if (expression.size() > 255) {
-        *error = "index " + path + ": the key expression is longer than 255 characters";
+    if (m_expression.size() > 255) {
+        *error = "index " + m_path + ": the key expression is longer than 255 characters";
         return false;
     }
-    const int m = maxKeysFor(keyLength);
-    const int itemSize = keyLength + 8;
-    const std::string &tmp = path;
-    File f;
-    if (!f.open(tmp, File::Mode::Create)) {
-        *error = "cannot create index " + tmp + ": " + fs::lastErrorText();
+    if (!m_file.open(m_path, File::Mode::Create)) {
+        *error = "cannot create index " + m_path + ": " + fs::lastErrorText();
         return false;
     }
-    auto ioFail = [&]() {
-        *error = "cannot write index " + tmp + ": " + fs::lastErrorText();
-        f.close();
-        fs::remove(tmp);
-        return false;
-    };
-    PageWriter writer(f);
-    // Pages are laid out in order, so item i sits at a fixed place.
-    const int firstSlot = slotBase(m);
-    const size_t kl = size_t(keyLength);
-    auto putItem = [&](unsigned char *page, int i, uint32_t child, uint64_t entry) {
-        unsigned char *s = page + firstSlot + i * itemSize;
-        const unsigned char *e = entries.data + entry * (kl + 4);
-        putU32(s, child);
-        putU32(s + 4, (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
-                          (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]));
-        copyShort(s + 8, e, kl);
-    };
+    m_begun = true;
+    m_writer = std::make_unique<NtxPageWriter>(m_file);
+    m_maxKeys = maxKeysFor(m_keyLength);
+    m_itemSize = m_keyLength + 8;
+    // Leaves: as many as needed, the keys spread evenly, one separator between each two.
+    const uint64_t m = uint64_t(m_maxKeys);
+    m_leaves = m_count <= m ? 1 : (m_count + 1 + m) / (m + 1);
+    m_inLeaves = m_count - (m_leaves - 1);
+    m_children.reserve(m_leaves);
+    m_separators.reserve((m_leaves - 1) * (size_t(m_keyLength) + 4));
+    return true;
+}
 
-    const uint64_t n = entries.count;
+bool NtxFile::Builder::add(const unsigned char *key, uint32_t recno, std::string *error)
+{
+    const size_t kl = size_t(m_keyLength);
+    if (m_added == m_count) {
+        *error = "index " + m_path + ": more entries than the " + std::to_string(m_count) +
+                 " announced";
+        return false;
+    }
+    ++m_added;
+    if (m_wantSeparator) {
+        m_separators.insert(m_separators.end(), key, key + kl);
+        const unsigned char r[4] = {uint8_t(recno >> 24), uint8_t(recno >> 16),
+                                    uint8_t(recno >> 8), uint8_t(recno)};
+        m_separators.insert(m_separators.end(), r, r + 4);
+        m_wantSeparator = false;
+        return true;
+    }
+    if (!m_page) {
+        uint32_t address;
+        m_page = m_writer->next(&address);
+        m_leafSize = leafSize(m_leaf);
+        layoutPage(m_page, m_maxKeys, m_itemSize, m_leafSize);
+        m_children.push_back(address);
+    }
+    // Pages are laid out in order, so item i sits at a fixed place.
+    unsigned char *s = m_page + slotBase(m_maxKeys) + m_inLeaf * m_itemSize;
+    putU32(s, 0);
+    putU32(s + 4, recno);
+    copyShort(s + 8, key, kl);
+    if (++m_inLeaf == m_leafSize) {
+        m_page = nullptr;
+        m_inLeaf = 0;
+        ++m_leaf;
+        m_wantSeparator = m_leaf < m_leaves;
+        if (!m_writer->commit()) return ioFail(error);
+    }
+    return true;
+}
+
+bool NtxFile::Builder::finish(std::string *error)
+{
+    if (m_added != m_count) {
+        *error = "index " + m_path + ": " + std::to_string(m_added) + " entries of the " +
+                 std::to_string(m_count) + " announced";
+        return false;
+    }
+    const int m = m_maxKeys;
+    const size_t kl = size_t(m_keyLength);
+    const size_t stride = kl + 4;
+    const int firstSlot = slotBase(m);
     uint32_t root = 0;
-    if (n == 0) {
-        unsigned char *p = writer.next(&root);
-        layoutPage(p, m, itemSize, 0);
+    if (m_count == 0) {
+        unsigned char *p = m_writer->next(&root);
+        layoutPage(p, m, m_itemSize, 0);
     } else {
-        // Leaves: as many as needed, the keys spread evenly, one separator between each two.
-        const uint64_t leaves = n <= uint64_t(m) ? 1 : (n + 1 + m) / (m + 1);
-        const uint64_t inLeaves = n - (leaves - 1);
-        std::vector<uint32_t> children;
-        std::vector<uint64_t> seps;
-        children.reserve(leaves);
-        seps.reserve(leaves);
-        uint64_t pos = 0;
-        for (uint64_t leaf = 0; leaf < leaves; ++leaf) {
-            int size = int(inLeaves / leaves + (leaf < inLeaves % leaves ? 1 : 0));
-            uint32_t address;
-            unsigned char *p = writer.next(&address);
-            layoutPage(p, m, itemSize, size);
-            for (int i = 0; i < size; ++i) putItem(p, i, 0, pos++);
-            children.push_back(address);
-            if (leaf + 1 < leaves) seps.push_back(pos++);
-            if (!writer.commit()) return ioFail();
-        }
         // Branch levels, bottom-up, until one page (the root) remains.
+        std::vector<uint32_t> children = std::move(m_children);
+        std::vector<unsigned char> seps = std::move(m_separators);
         while (children.size() > 1) {
             const uint64_t c = children.size();
-            const uint64_t pages = (c + m) / (m + 1);
+            const uint64_t pages = (c + uint64_t(m)) / uint64_t(m + 1);
             std::vector<uint32_t> upChildren;
-            std::vector<uint64_t> upSeps;
+            std::vector<unsigned char> upSeps;
             uint64_t ci = 0, si = 0;
             for (uint64_t b = 0; b < pages; ++b) {
                 int k = int(c / pages + (b < c % pages ? 1 : 0));  // children of this page
                 uint32_t address;
-                unsigned char *p = writer.next(&address);
-                layoutPage(p, m, itemSize, k - 1);
-                for (int i = 0; i < k - 1; ++i) putItem(p, i, children[ci + i], seps[si + i]);
-                putU32(p + firstSlot + (k - 1) * itemSize, children[ci + k - 1]);
-                ci += k;
-                si += k - 1;
+                unsigned char *p = m_writer->next(&address);
+                layoutPage(p, m, m_itemSize, k - 1);
+                for (int i = 0; i < k - 1; ++i) {
+                    unsigned char *s = p + firstSlot + i * m_itemSize;
+                    const unsigned char *e = seps.data() + (si + uint64_t(i)) * stride;
+                    putU32(s, children[ci + uint64_t(i)]);
+                    putU32(s + 4, (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
+                                      (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]));
+                    copyShort(s + 8, e, kl);
+                }
+                putU32(p + firstSlot + (k - 1) * m_itemSize, children[ci + uint64_t(k) - 1]);
+                ci += uint64_t(k);
+                si += uint64_t(k) - 1;
                 upChildren.push_back(address);
-                if (b + 1 < pages) upSeps.push_back(seps[si++]);
-                if (!writer.commit()) return ioFail();
+                if (b + 1 < pages) {
+                    const unsigned char *e = seps.data() + si * stride;
+                    upSeps.insert(upSeps.end(), e, e + stride);
+                    ++si;
+                }
+                if (!m_writer->commit()) return ioFail(error);
             }
             children.swap(upChildren);
             seps.swap(upSeps);
         }
         root = children[0];
     }
-    if (!writer.drain()) return ioFail();
+    if (!m_writer->drain()) return ioFail(error);
 
     unsigned char h[kPageSize] = {};
     putU16(h, kSignature);
     putU16(h + kOffVersion, 1);
     putU32(h + kOffRoot, root);
     putU32(h + kOffFree, 0);
-    putU16(h + kOffItemSize, uint16_t(itemSize));
-    putU16(h + kOffKeyLength, uint16_t(keyLength));
+    putU16(h + kOffItemSize, uint16_t(m_itemSize));
+    putU16(h + kOffKeyLength, uint16_t(m_keyLength));
     putU16(h + kOffKeyDecimals, 0);
     putU16(h + kOffMaxKeys, uint16_t(m));
     putU16(h + kOffHalf, uint16_t(m / 2));
-    std::memcpy(h + kOffExpression, expression.data(), expression.size());
-    std::string name = tagName.substr(0, 10);
+    std::memcpy(h + kOffExpression, m_expression.data(), m_expression.size());
+    std::string name = m_tagName.substr(0, 10);
     for (char &ch : name) ch = char(std::toupper((unsigned char)ch));
     std::memcpy(h + kOffTagName, name.data(), name.size());
-    if (!f.writeAt(0, h, sizeof h)) return ioFail();
-    f.close();
+    if (!m_file.writeAt(0, h, sizeof h)) return ioFail(error);
+    m_file.close();
+    m_finished = true;
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Opening and pages
+bool NtxFile::build(const std::string &path, const std::string &tagName,
+                    const std::string &expression, int keyLength, const SortedEntries &entries,
+                    std::string *error)
+{
+    Builder builder(path, tagName, expression, keyLength, entries.count);
+    if (!builder.begin(error)) return false;
+    const size_t kl = size_t(keyLength);
+    for (uint64_t i = 0; i < entries.count; ++i) {
+        const unsigned char *e = entries.data + i * (kl + 4);
+        const uint32_t recno = (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
+                               (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]);
+        if (!builder.add(e, recno, error)) return false;
+    }
+    return builder.finish(error);
+}
 
 NtxFile::NtxFile(PageCache *cache)
 {
@@ -265,6 +337,7 @@ bool NtxFile::open(const std::string &path, bool readOnly, std::string *error)
     m_fileEnd = uint64_t(size) / kPageSize * kPageSize;
     m_headerDirty = false;
     m_interrupted = getU32(h + kOffMark) == kChangeMark;
+    m_keepMark = false;
     m_markOnDisk = m_interrupted;
     m_slots.assign(size_t(m_fileEnd / kPageSize), nullptr);
     // The tree of a file caught in the middle of a change is not looked at: it is rebuilt.
@@ -426,7 +499,8 @@ bool NtxFile::flush(std::string *error)
 {
     if (m_readOnly) return true;
     // A file that was interrupted keeps its mark: only a rebuild makes its tree whole.
-    if (m_dirty.empty() && !m_headerDirty && !(m_markOnDisk && !m_interrupted)) return true;
+    const bool keep = m_interrupted || m_keepMark;
+    if (m_dirty.empty() && !m_headerDirty && !(m_markOnDisk && !keep)) return true;
     std::sort(m_dirty.begin(), m_dirty.end());
     m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
     for (uint32_t address : m_dirty) {
@@ -445,7 +519,7 @@ bool NtxFile::flush(std::string *error)
         return fail(error, "cannot write the header: " + fs::lastErrorText());
     m_headerDirty = false;
     // Every page of the change is written: the tree is whole again.
-    return !m_markOnDisk || m_interrupted || writeMark(false, error);
+    return !m_markOnDisk || keep || writeMark(false, error);
 }
 
 bool NtxFile::dropPages(std::string *error)
@@ -501,6 +575,7 @@ bool NtxFile::encode(uint32_t address, const Node &node, std::string *error)
         std::memcpy(s + 8, node.items[size_t(i)].key.data(), size_t(m_keyLength));
     }
     putU32(slot(p->bytes, n), node.rightmost);
+    p->ordered = true;  // written from entries in order
     markDirty(p);
     m_headerDirty = true;  // every change bumps the version counter
     return true;
@@ -545,6 +620,115 @@ bool NtxFile::release(uint32_t address, std::string *error)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Key order
+
+namespace {
+
+inline uint64_t wordAt(const unsigned char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+// True when key a sorts after key b (both `length` bytes at the end of an item slot, compared
+// as unsigned bytes). Every page read is checked with it once for each key, so it avoids
+// branches on where two keys differ, which a walk cannot predict (adjacent keys of a page
+// share prefixes of varying length). A key of up to 16 bytes is compared as two overlapping
+// 8-byte words (one shorter than 8 is read with the bytes before it in its slot, the record
+// number, masked off). One of up to 48 bytes is compared as three 16-byte blocks (the last
+// ones overlapping the ones before them when the key is shorter), and the first differing
+// byte is found from the blocks' equality masks together: the bytes an overlap repeats were
+// equal in the block before, or that block's difference comes first. Longer keys go to
+// memcmp.
+inline bool keyAfter(const unsigned char *a, const unsigned char *b, size_t length)
+{
+    if (length <= 8) {
+        const uint64_t mask = ~uint64_t(0) >> ((8 - length) * 8);
+        return (wordAt(a + length - 8) & mask) > (wordAt(b + length - 8) & mask);
+    }
+    if (length <= 16) {
+        const uint64_t x0 = wordAt(a), y0 = wordAt(b);
+        const uint64_t x1 = wordAt(a + length - 8), y1 = wordAt(b + length - 8);
+        const bool first = x0 > y0, second = x1 > y1;
+        return x0 != y0 ? first : second;
+    }
+#if defined(__SSE2__)
+    if (length <= 48) {
+        const auto block = [&](size_t at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
+            return uint64_t(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu);
+        };
+        const size_t at1 = std::min<size_t>(16, length - 16);
+        const size_t at2 = length > 32 ? length - 16 : at1;
+        const uint64_t differs = block(0) | block(at1) << 16 | block(at2) << 32;
+        if (differs == 0) return false;
+        const unsigned k = unsigned(__builtin_ctzll(differs));
+        const size_t pos = k < 16 ? k : k < 32 ? at1 + (k - 16) : at2 + (k - 32);
+        return a[pos] > b[pos];
+    }
+#endif
+    return std::memcmp(a, b, length) > 0;
+}
+
+} // namespace
+
+bool NtxFile::checkOrder(Page *p, std::string *error)
+{
+    const int n = count(p);
+    for (int i = 1; i < n; ++i) {
+        const unsigned char *a = item(p, i - 1), *b = item(p, i);
+        if (keyAfter(a + 8, b + 8, size_t(m_keyLength)))
+            return fail(error, "page " + std::to_string(p->address) + ": keys out of order (record " +
+                                   std::to_string(getU32(b + 4)) + " after record " +
+                                   std::to_string(getU32(a + 4)) + "); rebuild the indexes");
+    }
+    p->ordered = true;
+    return true;
+}
+
+bool NtxFile::withinBounds(const Page *p, const Bounds &bounds, std::string *error) const
+{
+    const int n = count(p);
+    if (!m_orderChecks || n == 0) return true;
+    const size_t kl = size_t(m_keyLength);
+    if ((bounds.hasLow && keyAfter(bounds.low.data() + 8, item(p, 0) + 8, kl)) ||
+        (bounds.hasHigh && keyAfter(item(p, n - 1) + 8, bounds.high.data() + 8, kl)))
+        return fail(error, "page " + std::to_string(p->address) +
+                               " holds keys outside the range of the entries that lead to it "
+                               "(keys out of order); rebuild the indexes");
+    return true;
+}
+
+void NtxFile::narrowBounds(const Page *p, int child, Bounds *bounds) const
+{
+    const size_t kl = size_t(m_keyLength);
+    if (child > 0) {
+        copyShort(bounds->low.data() + 8, item(p, child - 1) + 8, kl);
+        bounds->hasLow = true;
+    }
+    if (child < count(p)) {
+        copyShort(bounds->high.data() + 8, item(p, child) + 8, kl);
+        bounds->hasHigh = true;
+    }
+}
+
+bool NtxFile::checkStep(int direction, std::string *error)
+{
+    if (!m_orderChecks || m_path.empty()) return true;
+    const Page *p = page(m_path.back().page, error);
+    if (!p) return false;
+    const unsigned char *it = item(p, m_path.back().index);
+    const int c = std::memcmp(it + 8, m_stepKey.data(), size_t(m_keyLength));
+    if (direction > 0 ? c >= 0 : c <= 0) return true;
+    m_path.clear();
+    return fail(error, "page " + std::to_string(p->address) + ": the key of record " +
+                           std::to_string(getU32(it + 4)) + " is out of order with the entry " +
+                           (direction > 0 ? "before" : "after") + " it; rebuild the indexes");
+}
+
+// ---------------------------------------------------------------------------------------------
 // Cursor
 
 int NtxFile::compareEntry(const unsigned char *itm, const char *key, uint32_t recno) const
@@ -557,9 +741,19 @@ int NtxFile::compareEntry(const unsigned char *itm, const char *key, uint32_t re
 
 void NtxFile::settleOn(const Page *p, int index)
 {
-    const unsigned char *it = item(p, index);
-    m_currentRecno = getU32(it + 4);
-    std::memcpy(m_currentKey.data(), it + 8, size_t(m_keyLength));
+    m_currentRecno = getU32(item(p, index) + 4);
+    m_keyCopied = false;
+}
+
+void NtxFile::copyKey()
+{
+    // The cursor's page was the last one used, so it is still cached unless other files' work
+    // took its frame since; then it is read again.
+    std::string ignored;
+    const Page *p = m_path.empty() ? nullptr : page(m_path.back().page, &ignored);
+    if (p) std::memcpy(m_currentKey.data(), item(p, m_path.back().index) + 8, size_t(m_keyLength));
+    else std::memset(m_currentKey.data(), 0, m_currentKey.size());
+    m_keyCopied = true;
 }
 
 bool NtxFile::settle(std::string *error)
@@ -579,7 +773,7 @@ bool NtxFile::descendLeftmost(uint32_t address, std::string *error)
     for (;;) {
         if (m_path.size() >= size_t(kMaxDepth)) return fail(error, "the tree is too deep");
         Page *p = page(address, error);
-        if (!p) return false;
+        if (!p || !inOrder(p, error)) return false;
         const int n = count(p);
         const uint32_t child = getU32(item(p, 0));
         m_path.push_back({address, 0});
@@ -600,7 +794,7 @@ bool NtxFile::descendRightmost(uint32_t address, std::string *error)
     for (;;) {
         if (m_path.size() >= size_t(kMaxDepth)) return fail(error, "the tree is too deep");
         Page *p = page(address, error);
-        if (!p) return false;
+        if (!p || !inOrder(p, error)) return false;
         const int n = count(p);
         const uint32_t child = getU32(item(p, n));
         if (child == 0) {
@@ -672,19 +866,21 @@ bool NtxFile::stepNext(bool *moved, std::string *error)
     if (m_path.empty()) return true;
     Step &top = m_path.back();
     Page *p = page(top.page, error);
-    if (!p) return false;
+    if (!p || !inOrder(p, error)) return false;
     const int n = count(p);
     const uint32_t right = getU32(item(p, top.index + 1 <= n ? top.index + 1 : n));
+    if (right == 0 && top.index + 1 < n) {
+        top.index += 1;  // within the page, whose keys were checked
+        *moved = true;
+        return true;
+    }
+    // Leaving the page: the next key must not come before this one.
+    std::memcpy(m_stepKey.data(), item(p, top.index) + 8, size_t(m_keyLength));
     if (right != 0) {
         top.index += 1;  // now the child taken
         if (!descendLeftmost(right, error)) return false;
         *moved = !m_path.empty();
-        return true;
-    }
-    if (top.index + 1 < n) {
-        top.index += 1;
-        *moved = true;
-        return true;
+        return !*moved || checkStep(1, error);
     }
     m_path.pop_back();
     while (!m_path.empty()) {
@@ -693,7 +889,7 @@ bool NtxFile::stepNext(bool *moved, std::string *error)
         if (!q) return false;
         if (up.index < count(q)) {
             *moved = true;  // the key after the subtree we came from
-            return true;
+            return checkStep(1, error);
         }
         m_path.pop_back();
     }
@@ -706,18 +902,20 @@ bool NtxFile::stepPrev(bool *moved, std::string *error)
     if (m_path.empty()) return true;
     Step &top = m_path.back();
     Page *p = page(top.page, error);
-    if (!p) return false;
+    if (!p || !inOrder(p, error)) return false;
     const uint32_t left = getU32(item(p, top.index));
+    if (left == 0 && top.index > 0) {
+        top.index -= 1;  // within the page, whose keys were checked
+        *moved = true;
+        return true;
+    }
+    // Leaving the page: the key before must not come after this one.
+    std::memcpy(m_stepKey.data(), item(p, top.index) + 8, size_t(m_keyLength));
     if (left != 0) {
         // top.index already names the child to the left of the entry.
         if (!descendRightmost(left, error)) return false;
         *moved = !m_path.empty();
-        return true;
-    }
-    if (top.index > 0) {
-        top.index -= 1;
-        *moved = true;
-        return true;
+        return !*moved || checkStep(-1, error);
     }
     m_path.pop_back();
     while (!m_path.empty()) {
@@ -725,7 +923,7 @@ bool NtxFile::stepPrev(bool *moved, std::string *error)
         if (up.index > 0) {
             up.index -= 1;
             *moved = true;
-            return true;
+            return checkStep(-1, error);
         }
         m_path.pop_back();
     }
@@ -739,8 +937,8 @@ bool NtxFile::skip(long count, long *done, std::string *error)
     if (count == 1 || count == -1) {
         // The common step: to a neighbour in the same leaf.
         Step &top = m_path.back();
-        const Page *p = page(top.page, error);
-        if (!p) return false;
+        Page *p = page(top.page, error);
+        if (!p || !inOrder(p, error)) return false;
         const int to = top.index + int(count);
         if (getU32(item(p, 0)) == 0 && to >= 0 && to < this->count(p)) {
             if (!countWalk(int(count), 1, error)) return false;
@@ -783,6 +981,7 @@ NtxFile::Seek NtxFile::seek(const char *key, int length, std::string *error)
     m_path.clear();
     m_walked = 0;
     uint32_t address = m_root;
+    Bounds bounds;
     for (;;) {
         if (m_path.size() >= size_t(kMaxDepth)) {
             fail(error, "the tree is too deep");
@@ -790,7 +989,7 @@ NtxFile::Seek NtxFile::seek(const char *key, int length, std::string *error)
             return Seek::Error;
         }
         Page *p = page(address, error);
-        if (!p) {
+        if (!p || !inOrder(p, error) || !withinBounds(p, bounds, error)) {
             m_path.clear();
             return Seek::Error;
         }
@@ -805,6 +1004,7 @@ NtxFile::Seek NtxFile::seek(const char *key, int length, std::string *error)
         m_path.push_back({address, lo});
         const uint32_t child = getU32(item(p, lo));
         if (child != 0) {
+            if (m_orderChecks) narrowBounds(p, lo, &bounds);
             address = child;
             continue;
         }
@@ -833,10 +1033,11 @@ bool NtxFile::findPath(const char *key, uint32_t recno, std::vector<Step> *path,
     path->clear();
     *found = false;
     uint32_t address = m_root;
+    Bounds bounds;
     for (;;) {
         if (path->size() >= size_t(kMaxDepth)) return fail(error, "the tree is too deep");
         Page *p = page(address, error);
-        if (!p) return false;
+        if (!p || !inOrder(p, error) || !withinBounds(p, bounds, error)) return false;
         p->prefetch();
         const int n = count(p);
         int lo = 0, hi = n;
@@ -852,6 +1053,7 @@ bool NtxFile::findPath(const char *key, uint32_t recno, std::vector<Step> *path,
         }
         const uint32_t child = getU32(item(p, lo));
         if (child == 0) return true;
+        if (m_orderChecks) narrowBounds(p, lo, &bounds);
         address = child;
     }
 }

@@ -38,8 +38,11 @@ namespace xbase {
 
 // Pages are kept in a PageCache: the one given, shared with other files, or one of the file's
 // own. A miss reads the page and, in the same read, the pages after it that are not cached
-// yet (a walk goes through the leaves of a built index in file order). The cursor keeps a copy
-// of its entry, so key() and recno() stay valid when other files' work evicts its page.
+// yet (a walk goes through the leaves of a built index in file order). The cursor keeps its
+// entry's record number, and its key as a copy made the first time key() asks for it after
+// a move (a walk asks for none), so both stay valid when other files' work evicts its page.
+class NtxPageWriter;  // NtxFile.cpp
+
 class NtxFile final : public PageCache::Owner
 {
 public:
@@ -68,6 +71,47 @@ public:
                       const std::string &expression, int keyLength,
                       const SortedEntries &entries,
                       std::string *error);
+
+    // build() with the entries given one at a time, in (key, record number) order: the number
+    // of entries is known in advance, so the leaves are filled as entries come, and only the
+    // separators between leaves (one entry in max keys + 1) are kept for the branch levels,
+    // written by finish(). The file is the same as build() makes. A builder that is not
+    // finished removes its file.
+    class Builder
+    {
+    public:
+        Builder(std::string path, std::string tagName, std::string expression, int keyLength,
+                uint64_t count);
+        ~Builder();
+        Builder(const Builder &) = delete;
+        Builder &operator=(const Builder &) = delete;
+        bool begin(std::string *error);
+        bool add(const unsigned char *key, uint32_t recno, std::string *error);
+        bool finish(std::string *error);
+
+    private:
+        bool ioFail(std::string *error);
+        int leafSize(uint64_t leaf) const;
+
+        std::string m_path, m_tagName, m_expression;
+        int m_keyLength;
+        uint64_t m_count;
+        int m_maxKeys = 0;
+        int m_itemSize = 0;
+        uint64_t m_leaves = 0;
+        uint64_t m_inLeaves = 0;
+        File m_file;
+        std::unique_ptr<NtxPageWriter> m_writer;
+        bool m_begun = false, m_finished = false;
+        uint64_t m_added = 0;
+        uint64_t m_leaf = 0;      // the leaf being filled
+        int m_inLeaf = 0;         // its entries so far
+        int m_leafSize = 0;       // and how many it takes
+        unsigned char *m_page = nullptr;  // its bytes; nullptr = none open
+        bool m_wantSeparator = false;
+        std::vector<uint32_t> m_children;
+        std::vector<unsigned char> m_separators;  // key, then the record number big-endian
+    };
 
     // `cache` must outlive the file; nullptr gives the file a cache of its own.
     explicit NtxFile(PageCache *cache = nullptr);
@@ -104,6 +148,18 @@ public:
         return m_readOnly || m_markOnDisk || writeMark(true, error);
     }
     void followSyncSetting(const bool *sync) { m_syncMarks = sync; }
+    // A change that failed part-way (an entry added to some pages and not to others) leaves
+    // the tree wrong: the mark then stays for good, and the next open rebuilds the tag.
+    void keepMarked() { m_keepMark = true; }
+    // The next flush will clear the mark: the file was changed since it was last whole.
+    bool changing() const { return m_markOnDisk && !m_interrupted && !m_keepMark; }
+
+    // Keys out of order (a damaged file) are an error the first time a cursor, a seek or a
+    // change meets them, never read through: the keys of a page are checked once after the
+    // page is read, a step from one page to another checks that the keys still ascend, and a
+    // seek checks that each page it descends into lies between the keys that lead to it.
+    // The verifier turns the checks off for its own walk, which reports every such entry.
+    void setOrderChecks(bool on) { m_orderChecks = on; }
 
     // Changes. The entry (key, recno) is added, or removed; removing an entry that is not
     // there is an error (the index does not match its table).
@@ -126,12 +182,17 @@ public:
     bool positioned() const { return !m_path.empty(); }
     // The entry under the cursor (only while positioned); key() has keyLength() bytes.
     uint32_t recno() const { return m_currentRecno; }
-    const char *key() const { return m_currentKey.data(); }
+    const char *key()
+    {
+        if (!m_keyCopied) copyKey();
+        return m_currentKey.data();
+    }
     // The cursor's place in the whole order as a fraction 0..1, estimated from the page
     // counts along its path (no counting of entries).
     bool position(double *fraction, std::string *error);
 
-    // Walks every entry in order; stops at an error. For verification.
+    // Walks every entry in order, handing fn(key, recno) each; stops when fn returns false
+    // or at an error. The key is valid during the call only.
     template <class Fn> bool forEach(Fn fn, std::string *error);
     // Structural check: key order, equal leaf depth, page bounds. Counts entries.
     bool checkTree(uint64_t *entries, std::string *error);
@@ -176,6 +237,9 @@ private:
     // Copies the entry under the cursor; clears the cursor on an error.
     bool settle(std::string *error);
     void settleOn(const Page *p, int index);
+    void copyKey();
+    // The key under the cursor where it lies in its page (see forEach).
+    const char *keyInPlace();
     int count(const Page *p) const;
     const unsigned char *item(const Page *p, int i) const;
     bool decode(uint32_t address, Node *node, std::string *error);
@@ -203,6 +267,24 @@ private:
     bool fixUnderflow(std::vector<Step> path, std::string *error);
     bool height(int *levels, std::string *error);
     bool fail(std::string *error, const std::string &why) const;
+    // The keys a subtree must lie between while a search descends, kept as copies: pages may
+    // be evicted on the way down.
+    struct Bounds
+    {
+        // Each key at offset 8, as in an item slot, so that keyAfter may read before it.
+        std::array<unsigned char, 8 + kMaxKeyLength> low{}, high{};
+        bool hasLow = false, hasHigh = false;
+    };
+    bool inOrder(Page *p, std::string *error)
+    {
+        return p->ordered || !m_orderChecks || checkOrder(p, error);
+    }
+    bool checkOrder(Page *p, std::string *error);
+    bool withinBounds(const Page *p, const Bounds &bounds, std::string *error) const;
+    void narrowBounds(const Page *p, int child, Bounds *bounds) const;
+    // After a step that left its page: the entry reached must not come before (direction 1)
+    // or after (-1) m_stepKey, the key of the entry left.
+    bool checkStep(int direction, std::string *error);
 
     File m_file;
     bool m_readOnly = false;
@@ -218,6 +300,7 @@ private:
     bool m_headerDirty = false;
     bool m_markOnDisk = false;   // the header says pages are being changed
     bool m_interrupted = false;  // it said so when the file was opened
+    bool m_keepMark = false;     // see keepMarked()
     const bool *m_syncMarks = nullptr;
     std::string m_expression;
     std::string m_tagName;
@@ -227,7 +310,10 @@ private:
     std::vector<uint32_t> m_dirty;  // pages made dirty since the last flush (some written since)
     std::vector<Step> m_path;  // root first; empty = not positioned
     std::array<char, kMaxKeyLength> m_currentKey{};
+    bool m_keyCopied = false;  // m_currentKey holds the key of the entry under the cursor
     uint32_t m_currentRecno = 0;
+    std::array<char, kMaxKeyLength> m_stepKey{};
+    bool m_orderChecks = true;
     // Entries passed since the cursor was placed or last turned round, and the direction.
     uint64_t m_walked = 0;
     int m_walkDirection = 0;
@@ -251,10 +337,21 @@ template <class Fn> bool NtxFile::forEach(Fn fn, std::string *error)
     bool moved = false;
     if (!first(&moved, error)) return false;
     while (moved) {
-        if (!fn(key(), recno())) return true;
+        if (!fn(keyInPlace(), recno())) return true;
         if (!next(&moved, error)) return false;
     }
     return true;
+}
+
+inline const char *NtxFile::keyInPlace()
+{
+    // The cursor's page was the last one used: it is in its slot, unless the callback of a
+    // walk made other files evict it, and then the key is copied as key() does.
+    const Step &at = m_path.back();
+    const size_t i = at.page / kPageSize;
+    const Page *p = i < m_slots.size() ? m_slots[i] : nullptr;
+    if (!p || p->address != at.page) return key();
+    return reinterpret_cast<const char *>(item(p, at.index) + 8);
 }
 
 } // namespace xbase

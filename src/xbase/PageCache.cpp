@@ -116,6 +116,7 @@ PageCache::Frame *PageCache::acquire(Owner *owner, std::string *error, bool opti
     f->address = 0;
     f->dirty = false;
     f->referenced = false;
+    f->ordered = false;
     f->pins = 0;
     return f;
 }

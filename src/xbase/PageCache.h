@@ -42,6 +42,7 @@ public:
         uint32_t address = 0;   // the page's byte offset in its owner's file
         bool dirty = false;
         bool referenced = false;
+        bool ordered = false; // its keys were found in order since it was read
         int pins = 0; // a pinned frame is never taken by the sweep
         unsigned char bytes[kPageSize];
 

@@ -6,6 +6,7 @@
 #include "IndexBuilder.h"
 #include "NumericText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
@@ -87,7 +88,7 @@ bool Table::open(const std::string &name)
         }
     }
     m_exclusive = exclusive;
-    if (!m_readOnly && !recoverChange(dbfPath)) {
+    if (!recoverChange(dbfPath)) {
         m_dbf.close(&err);
         return false;
     }
@@ -131,23 +132,76 @@ bool Table::recoverChange(const std::string &dbfPath)
             return false;
         }
         const bool ok = FileSetChange::recover(m_basePath, &err);
+        const int recoverErrno = errno;
         if (m_engine.accessMode != 1) {
             m_dbf.file().lock(File::Lock::Shared);
             m_exclusive = false;
         }
         if (!ok) {
-            error(e4open, err);
-            return false;
+            // In a folder that cannot be written the files stay as the stop left them. A change
+            // that had not committed left the old files whole, and they are read as they are;
+            // one that had committed cannot be finished, and its table is not opened half old,
+            // half new.
+            const bool readOnlyFolder = recoverErrno == EROFS || recoverErrno == EACCES ||
+                                        recoverErrno == EPERM;
+            const FileSetChange::State state = FileSetChange::state(m_basePath);
+            const bool oldFilesCount = state == FileSetChange::State::None ||
+                                       state == FileSetChange::State::Pending;
+            if (!(readOnlyFolder && m_readOnly && oldFilesCount)) {
+                error(e4open, readOnlyFolder
+                                  ? "table " + dbfPath +
+                                        " was being changed when a program stopped, and the "
+                                        "change can be finished only where its folder can be "
+                                        "written: " + err
+                                  : err);
+                return false;
+            }
+            return true;
         }
         // The table itself may have been replaced: read its header again.
         const File::Lock lock = m_exclusive ? File::Lock::Exclusive : File::Lock::Shared;
-        if (!m_dbf.close(&err) || !m_dbf.open(dbfPath, false, &err, lock)) {
+        if (!m_dbf.close(&err) || !m_dbf.open(dbfPath, m_readOnly, &err, lock)) {
             error(errno == EWOULDBLOCK ? e4lock : e4open, err);
             return false;
         }
     }
-    recoverEarlierRewrite(m_basePath, dbfPath);
+    if (!m_readOnly) recoverEarlierRewrite(m_basePath, dbfPath);
     return true;
+}
+
+bool Table::isTagOff(const std::string &name) const
+{
+    for (const std::string &t : m_tagsOff)
+        if (strcasecmp(t.c_str(), name.c_str()) == 0) return true;
+    return false;
+}
+
+void Table::leaveTagOff(const std::string &tagName, const std::string &ntxPath,
+                        const std::string &cause, int causeErrno)
+{
+    m_tagsOff.push_back(tagName);
+    m_readOnly = true;
+    // The table may have been taken alone for the rebuild; a shared open gives that back.
+    if (m_exclusive && m_engine.accessMode != 1) {
+        m_dbf.file().lock(File::Lock::Shared);
+        m_exclusive = false;
+    }
+    const std::string file = fs::baseName(ntxPath);
+    const std::string table = fs::baseName(m_basePath);
+    std::string remedy;
+    if (causeErrno == ENOSPC || causeErrno == EDQUOT)
+        remedy = "Free some space on the disk";
+    else if (causeErrno == EROFS || causeErrno == EACCES || causeErrno == EPERM)
+        remedy = "Allow writing to the table's folder and files";
+    else if (causeErrno == EWOULDBLOCK)
+        remedy = "Close the other program that has the table open";
+    else
+        remedy = "Put that right";
+    m_readOnlyWhy = "its index " + file + " must be rebuilt first";
+    m_engine.notice("Index " + file + " of table " + table +
+                    " was being changed when a program stopped, and it cannot be rebuilt now (" +
+                    cause + "). The table is open read-only, without that index. " + remedy +
+                    ", then open the table again: the index is rebuilt then.");
 }
 
 bool Table::openTag(const std::string &tagName, const std::string &ntxPath, std::string *err)
@@ -167,7 +221,16 @@ bool Table::openTag(const std::string &tagName, const std::string &ntxPath, std:
         return false;
     }
     tag->m_file->followSyncSetting(&m_engine.syncOnFlush);
-    if (tag->m_file->interrupted() && !rebuildInterruptedTag(*tag, ntxPath, err)) return false;
+    if (tag->m_file->interrupted()) {
+        std::string cause;
+        if (!rebuildInterruptedTag(*tag, ntxPath, &cause)) {
+            const int causeErrno = errno;
+            std::string ignored;
+            tag->m_file->close(&ignored);  // writes nothing: the mark stays for the next open
+            leaveTagOff(tagName, ntxPath, cause, causeErrno);
+            return true;
+        }
+    }
     m_tags.push_back(std::move(tag));
     return true;
 }
@@ -206,9 +269,27 @@ int Table::close()
 {
     if (!m_dbf.isOpen()) return 0;
     int rc = flushRecord();
+    // A change that cannot be written now is given up rather than left half-made: a record
+    // appended and never written is not kept as a blank one.
+    if (rc < 0) discardChanges();
+    leaveRecord();
     std::string err;
-    for (auto &t : m_tags)
+    // The records reach the file (and with syncOnFlush the disk) before any tag that indexes
+    // them is told it is whole again, as in writeOut. When they cannot, the tags keep their
+    // marks, and the next open builds them from what the table holds.
+    bool recordsWritten = m_dbf.flush(&err);
+    if (!recordsWritten && rc == 0) rc = error(e4write, err);
+    const bool tagsChanging = std::any_of(m_tags.begin(), m_tags.end(),
+                                          [](const auto &t) { return t->m_file->changing(); });
+    if (recordsWritten && tagsChanging && m_engine.syncOnFlush && !m_readOnly &&
+        ((m_memo && !m_memo->sync()) || !m_dbf.sync())) {
+        recordsWritten = false;
+        if (rc == 0) rc = error(e4write, "cannot sync " + m_dbf.path() + ": " + fs::lastErrorText());
+    }
+    for (auto &t : m_tags) {
+        if (!recordsWritten) t->m_file->keepMarked();
         if (!t->m_file->close(&err) && rc == 0) rc = error(e4write, err);
+    }
     m_tags.clear();
     m_selected = nullptr;
     if (m_memo) m_memo->close();
@@ -221,7 +302,8 @@ int Table::close()
 bool Table::takeForWriting()
 {
     if (m_readOnly) {
-        error(e4write, "table " + m_dbf.path() + " is read-only");
+        error(e4write, "table " + m_dbf.path() + " is read-only" +
+                           (m_readOnlyWhy.empty() ? "" : ": " + m_readOnlyWhy));
         return false;
     }
     if (holdAlone()) return true;
@@ -248,8 +330,20 @@ Tag *Table::tag(const std::string &name)
 {
     for (auto &t : m_tags)
         if (strcasecmp(t->m_name.c_str(), name.c_str()) == 0) return t.get();
-    error(e4tagName, "table " + m_name + " has no tag " + name);
+    if (isTagOff(name))
+        error(e4tagName, "tag " + name + " of table " + m_name +
+                             " is off until it is rebuilt: open the table again once it can be");
+    else
+        error(e4tagName, "table " + m_name + " has no tag " + name);
     return nullptr;
+}
+
+bool Table::staleTag()
+{
+    error(e4index, "index " + m_selected->file().path() +
+                       " missed a change when a write failed; it is rebuilt when the table is "
+                       "next opened");
+    return false;
 }
 
 void Table::selectTag(Tag *tag) { m_selected = tag; }
@@ -258,6 +352,7 @@ int Table::moveTo(long recno)
 {
     int rc = flushRecord();
     if (rc < 0) return rc;
+    leaveRecord();
     m_recno = recno;
     m_loaded = false;
     if (m_memoCached) {
@@ -299,6 +394,7 @@ int Table::top()
 {
     int rc = flushRecord();
     if (rc < 0) return rc;
+    if (!usable()) return e4index;
     const long count = recCount();
     if (!m_selected) {
         moveTo(count ? 1 : count + 1);
@@ -316,6 +412,7 @@ int Table::bottom()
 {
     int rc = flushRecord();
     if (rc < 0) return rc;
+    if (!usable()) return e4index;
     const long count = recCount();
     if (!m_selected) {
         moveTo(count ? count : count + 1);
@@ -333,6 +430,7 @@ int Table::skip(long n)
 {
     int rc = flushRecord();
     if (rc < 0) return rc;
+    if (!usable()) return e4index;
     const long count = recCount();
     if (m_recno == 0) {
         rc = top();
@@ -381,6 +479,7 @@ int Table::seek(const char *key, int length)
     int rc = flushRecord();
     if (rc < 0) return rc;
     if (!m_selected) return error(e4tagName, "seek in table " + m_name + " without a tag");
+    if (!usable()) return e4index;
     std::string err;
     NtxFile &f = m_selected->file();
     const NtxFile::Seek result = f.seek(key, length, &err);
@@ -412,7 +511,7 @@ double Table::position()
     if (count == 0 || m_recno < 1) return 0;
     if (eof()) return 1;
     if (!m_selected) return double(m_recno - 1) / double(count);
-    if (!syncCursor()) return 0;
+    if (!usable() || !syncCursor()) return 0;
     double fraction = 0;
     std::string err;
     if (!m_selected->file().position(&fraction, &err)) error(e4index, err);

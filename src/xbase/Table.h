@@ -37,6 +37,9 @@ private:
     std::string m_name;
     KeyExpression m_expr;
     std::unique_ptr<NtxFile> m_file;
+    // A write failed part-way through this tag's entries: it is not used again until the
+    // next open rebuilds it (its file keeps the change mark).
+    bool m_stale = false;
 };
 
 class Field
@@ -68,7 +71,10 @@ public:
     Table &operator=(const Table &) = delete;
 
     // `name` is the table's path without extension; the files are found without regard to
-    // case. With automatic opening the group file's tags are opened too (all or nothing).
+    // case. With automatic opening the group file's tags are opened too (all or nothing),
+    // with one exception: a tag caught in the middle of a change that cannot be rebuilt now
+    // (no room, a read-only folder, another program holding the table) is left off, the
+    // table is opened read-only, and the engine's notice hook is told what to do.
     bool open(const std::string &name);
     int close();
     Engine &engine() { return m_engine; }
@@ -82,6 +88,11 @@ public:
     void selectTag(Tag *tag);           // nullptr = record-number order
     Tag *selectedTag() const { return m_selected; }
     const std::vector<std::unique_ptr<Tag>> &tags() const { return m_tags; }
+    // Tags of the group file left off by open (see open()), by name.
+    const std::vector<std::string> &tagsOff() const { return m_tagsOff; }
+    bool isTagOff(const std::string &name) const;
+    // Writes are refused: the files are read-only, or a tag is off.
+    bool readOnly() const { return m_readOnly; }
 
     // Movement
     int top();
@@ -100,10 +111,23 @@ public:
     // Records
     int appendBlank();
     int flush();
+    // Forgets the changes to the current record that were not written yet; a record appended
+    // and never written is taken back, and the table is then past its last record.
+    void discardChanges();
     void setDeleted(bool deleted);
     bool deleted();
     int pack();
     int memoCompress();
+    // pack() and memoCompress() in one pass, under one commit.
+    int packAndCompress();
+    // How the last pack or zap made the tags: from the old tags in their order, or by sorting
+    // the keys (an old tag that did not match the table). For benchmarks and tests.
+    struct TagsMade
+    {
+        int inOrder = 0;
+        int sorted = 0;
+    };
+    TagsMade lastTagsMade() const { return m_lastTagsMade; }
     int zap(long first, long count);
     int createIndex(const std::string &group, const std::vector<TagSpec> &tags);
 
@@ -120,12 +144,21 @@ public:
 private:
     friend class Field;
     int error(int code, const std::string &text);
+    // An assignment the record cannot take: the record's unwritten changes are discarded,
+    // later assignments to it are ignored, and the next flush fails too, so that no part of
+    // the change is stored (see m_refused).
+    int refuse(int code, const std::string &text);
+    // The selected tag may be used for a move; false, with the error raised, when it is stale.
+    bool usable() { return !m_selected || !m_selected->m_stale || staleTag(); }
+    bool staleTag();
     // The current record in memory; the common case (already there) is decided here.
     bool loadRecord() { return m_loaded || readCurrentRecord(); }
     bool readCurrentRecord();
     // Every move and read starts with these; the common case (nothing to write, the cursor
     // in place, a record the table has) is decided here without a call.
     int flushRecord() { return m_changed || m_appendPending ? writeRecord() : 0; }
+    // The current record is no longer the one being changed.
+    void leaveRecord() { m_refused = 0; }
     int writeRecord();
     // Writes the current record, buffered records and the tags' changed pages to the files,
     // and with `sync` waits until they are on the disk.
@@ -150,6 +183,9 @@ private:
     // every flushed record, so the tag is built again from it (which needs the table to
     // ourselves).
     bool rebuildInterruptedTag(Tag &tag, const std::string &ntxPath, std::string *error);
+    // Leaves a tag that cannot be rebuilt now off: the table becomes read-only.
+    void leaveTagOff(const std::string &tagName, const std::string &ntxPath,
+                     const std::string &cause, int causeErrno);
     void closeTags();
     // May the table be written? Takes the exclusive lock first when it is not held yet.
     bool writable() { return (m_exclusive && !m_readOnly) || takeForWriting(); }
@@ -157,9 +193,16 @@ private:
     // Takes the exclusive lock unless it is held already; false, keeping the shared lock,
     // when another program has the table open.
     bool holdAlone();
-    // Rewrites the table keeping the records for which keep() is true, with every open tag
-    // rebuilt; all new files are renamed into place only when all are written.
-    template <class Keep> int rewrite(Keep keep);
+    // Rewrites the table keeping the records for which keep(recno, record) is true, in one
+    // pass: with rebuildTags every open tag is built anew from the new table, with
+    // compactMemos the memo file is rewritten holding only the kept records' memos. All new
+    // files are renamed into place only when all are written (FileSetChange).
+    struct Rewrite
+    {
+        bool rebuildTags;
+        bool compactMemos;
+    };
+    template <class Keep> int rewrite(Keep keep, Rewrite how);
 
     Engine &m_engine;
     std::string m_name;
@@ -171,6 +214,10 @@ private:
     Tag *m_selected = nullptr;
     bool m_exclusive = false;   // holds the exclusive lock
     bool m_readOnly = false;
+    std::string m_readOnlyWhy;  // why writes are refused, when not for the files' sake
+    std::vector<std::string> m_tagsOff;
+    int m_refused = 0;          // the code of a refused assignment to the current record
+    TagsMade m_lastTagsMade;
 
     long m_recno = 0;  // 0 = not positioned; count + 1 = end of file
     std::vector<unsigned char> m_record;    // the current record as changed

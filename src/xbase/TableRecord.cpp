@@ -40,6 +40,7 @@ int Table::writeRecord()
     m_keyChanged.assign(m_tags.size(), false);
     for (size_t k = 0; k < m_tags.size(); ++k) {
         Tag &t = *m_tags[k];
+        if (t.m_stale) continue;  // kept marked; the next open rebuilds it
         m_newKeys[k] = t.m_expr.evaluate(m_record.data());
         if (!m_appendPending) m_oldKeys[k] = t.m_expr.evaluate(m_original.data());
         m_keyChanged[k] = m_appendPending || m_oldKeys[k] != m_newKeys[k];
@@ -60,23 +61,59 @@ int Table::writeRecord()
         m_memoPending[i].reset();
     }
     if (!m_dbf.write(uint32_t(m_recno), m_record.data(), &err)) return error(e4write, err);
+    // The record is written. A tag whose entries cannot be changed (its tree is damaged, or a
+    // page could not be had) is left stale and marked, and so are the tags after it: the next
+    // open rebuilds them from the table, which holds the record.
+    int rc = 0;
     for (size_t k = 0; k < m_tags.size(); ++k) {
         if (!m_keyChanged[k]) continue;
         Tag &t = *m_tags[k];
-        if (!m_appendPending) {
-            if (!t.m_file->remove(m_oldKeys[k].data(), uint32_t(m_recno), &err))
-                return error(e4index, err);
+        if (rc == 0) {
+            if ((m_appendPending || t.m_file->remove(m_oldKeys[k].data(), uint32_t(m_recno), &err)) &&
+                t.m_file->insert(m_newKeys[k].data(), uint32_t(m_recno), &err))
+                continue;
+            rc = error(e4index, err + "; the index is rebuilt when the table is next opened");
         }
-        if (!t.m_file->insert(m_newKeys[k].data(), uint32_t(m_recno), &err))
-            return error(e4index, err);
+        t.m_stale = true;
+        t.m_file->keepMarked();
     }
     m_original = m_record;
     m_changed = false;
     m_appendPending = false;
-    return 0;
+    return rc;
 }
 
-int Table::flush() { return writeOut(m_engine.syncOnFlush && !m_readOnly); }
+void Table::discardChanges()
+{
+    for (auto &m : m_memoPending) m.reset();
+    if (m_appendPending && m_dbf.takeBackAppend(uint32_t(m_recno))) {
+        m_appendPending = false;
+        m_changed = false;
+        m_recno = recCount() + 1;
+        m_loaded = false;
+        return;
+    }
+    m_record = m_original;
+    m_changed = false;
+}
+
+int Table::refuse(int code, const std::string &text)
+{
+    const long recno = m_recno;
+    discardChanges();
+    m_refused = code;
+    return error(code, text + "; no change to record " + std::to_string(recno) + " of " + m_name +
+                           " was stored");
+}
+
+int Table::flush()
+{
+    int rc = writeOut(m_engine.syncOnFlush && !m_readOnly);
+    // A refused assignment: the change it belonged to was not stored, and the flush says so.
+    if (m_refused && rc == 0) rc = m_refused;
+    leaveRecord();
+    return rc;
+}
 
 int Table::writeOut(bool sync)
 {
@@ -90,11 +127,11 @@ int Table::writeOut(bool sync)
         if (m_memo && !m_memo->sync()) return error(e4write, "cannot sync " + m_memo->path());
         if (!m_dbf.sync()) return error(e4write, "cannot sync " + m_dbf.path());
     }
-    for (auto &t : m_tags) {
+    // A tag's flush syncs its pages before it clears its change mark (NtxFile, with the
+    // engine's syncOnFlush); the cleared mark itself need not reach the disk: a power cut that
+    // takes it back leaves a whole tree marked, which the next open merely builds again.
+    for (auto &t : m_tags)
         if (!t->m_file->flush(&err)) return error(e4write, err);
-        if (sync && !t->m_file->sync())
-            return error(e4write, "cannot sync " + t->m_file->path());
-    }
     return 0;
 }
 
@@ -102,6 +139,7 @@ int Table::appendBlank()
 {
     int rc = flushRecord();
     if (rc < 0) return rc;
+    leaveRecord();
     if (!writable()) return m_engine.errorCode();
     std::fill(m_record.begin(), m_record.end(), ' ');
     std::string err;
@@ -220,6 +258,7 @@ int Table::assignText(Field &f, const char *text, size_t length)
 {
     const FieldInfo &info = f.info();
     if (info.type == 'M') return assignMemo(f, text, length);
+    if (m_refused) return m_refused;
     if (m_recno < 1 || eof())
         return error(e4record, "table " + m_name + " is not on a record");
     if (!loadRecord() || !writable()) return m_engine.errorCode();
@@ -248,6 +287,7 @@ int Table::assignNumber(Field &f, double value)
         std::string text = fixedHalfAway(value, value == double((long long)value) ? 0 : 6);
         return assignText(f, text.data(), text.size());
     }
+    if (m_refused) return m_refused;
     if (m_recno < 1 || eof())
         return error(e4record, "table " + m_name + " is not on a record");
     if (!loadRecord() || !writable()) return m_engine.errorCode();
@@ -265,12 +305,16 @@ int Table::assignMemo(Field &f, const char *text, size_t length)
 {
     const FieldInfo &info = f.info();
     if (info.type != 'M') return assignText(f, text, length);
+    if (m_refused) return m_refused;
     if (m_recno < 1 || eof())
         return error(e4record, "table " + m_name + " is not on a record");
     if (!loadRecord() || !writable()) return m_engine.errorCode();
+    // The memo file ends a memo at 0x1A, and a memo is handed out as a C string: neither
+    // byte would come back.
     if (std::memchr(text, 0x1A, length))
-        return error(e4memo, "a memo cannot hold the character 0x1A; field " + info.name +
-                                 " is unchanged");
+        return refuse(e4memo, "memo " + info.name + " cannot hold the character 0x1A");
+    if (std::memchr(text, 0, length))
+        return refuse(e4memo, "memo " + info.name + " cannot hold the character NUL (0x00)");
     m_memoPending[size_t(f.m_index)] = std::string(text, length);
     m_changed = true;
     return 0;

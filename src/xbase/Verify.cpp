@@ -101,9 +101,24 @@ uint64_t TagVerifier::entryLimit() const
     return uint64_t(size / NtxFile::kPageSize + 1) * uint64_t(m_tag.file().maxKeys());
 }
 
+// The verifier's walk reports every entry out of order itself, so the file's own checks, which
+// stop at the first, are off while it runs.
+class OrderChecksOff
+{
+public:
+    explicit OrderChecksOff(NtxFile &file) : m_file(file) { m_file.setOrderChecks(false); }
+    ~OrderChecksOff() { m_file.setOrderChecks(true); }
+    OrderChecksOff(const OrderChecksOff &) = delete;
+    OrderChecksOff &operator=(const OrderChecksOff &) = delete;
+
+private:
+    NtxFile &m_file;
+};
+
 void TagVerifier::run()
 {
     NtxFile &ntx = m_tag.file();
+    const OrderChecksOff lenient(ntx);
     DbfFile &dbf = m_table.dbf();
     const KeyExpression &expr = m_tag.expression();
     const uint32_t n = dbf.recordCount();

@@ -146,7 +146,9 @@ private slots:
         for (auto &e : stdfs::directory_iterator(p.dir.path().toStdString()))
             before[e.path().filename().string()] = stdfs::last_write_time(e.path());
         stdfs::remove(p.file("CZip.ntx"));
-        // A second program over the same directory, as at the next start.
+        // The program again over the same directory, as at the next start.
+        p.window.reset();
+        p.store.reset();
         data::DataStore store(p.dir.path(), p.prompts, [&p] { ++p.exits; });
         TMain window(store, p.prompts, [&p] { ++p.exits; });
         QVERIFY(window.startUp());
@@ -213,6 +215,57 @@ private slots:
             QCOMPARE(lines[1], QStringLiteral("Program will now terminate."));
             QVERIFY(!lines[2].isEmpty());
         }
+    }
+
+    // Start-up reads every table's header (not its records): a damaged table is named before
+    // the main window is ready, not when a command first opens it.
+    void startUpNamesADamagedTable()
+    {
+        Program p;
+        QVERIFY(p.window->startUp());  // builds the indexes: no rebuild opens CUST6 next time
+        p.window.reset();
+        p.store.reset();
+        QFile cust(p.dir.filePath(QStringLiteral("CUST6.dbf")));
+        QVERIFY(cust.open(QIODevice::ReadWrite));
+        cust.seek(4);
+        cust.write(QByteArray("\x40\x42\x0F\x00", 4));  // a record count of 1,000,000
+        cust.close();
+        p.open(p.prompts, p.dir.path());
+        QVERIFY(!p.window->startUp());
+        QCOMPARE(p.exits, 1);
+        const QStringList lines = p.prompts.shown().value(0).split(QStringLiteral("\r\n"));
+        QCOMPARE(p.prompts.shown().size(), 1);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("information: Unable to open file CUST6.DBF"));
+        QCOMPARE(lines[1], QStringLiteral("Program will now terminate."));
+        QVERIFY2(lines[2].contains(QStringLiteral("fewer records than its header says (1000000)")),
+                 qPrintable(lines[2]));
+    }
+
+    // A second copy of the program on the same data directory is refused at start-up, with
+    // nothing opened or rebuilt; once the first has ended, the next one starts.
+    void secondProgramOnTheSameDirectoryIsRefused()
+    {
+        Program p;
+        QVERIFY(p.window->startUp());
+        stdfs::remove(p.file("CZip.ntx"));
+        core::ScriptedPrompts shown;
+        int exits = 0;
+        {
+            data::DataStore store(p.dir.path(), shown, [&exits] { ++exits; });
+            TMain second(store, shown, [&exits] { ++exits; });
+            QVERIFY(!second.startUp());
+        }
+        QCOMPARE(exits, 1);
+        QCOMPARE(shown.shown(),
+                 QStringList{QStringLiteral(
+                     "information: Quillory is already running on the data files in this "
+                     "directory.\r\nOnly one copy of the program may use them at a time.")});
+        QVERIFY(!stdfs::exists(p.file("CZip.ntx")));
+        p.open(p.prompts, p.dir.path());
+        QVERIFY(p.window->startUp());
+        QVERIFY(stdfs::exists(p.file("CZip.ntx")));
+        QCOMPARE(p.exits, 0);
     }
 
     // While the splash shows, the menus and section buttons take no input, nor do the splash

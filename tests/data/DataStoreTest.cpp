@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST_F(DataStoreTest, CustomerStoresCutsAndLoadsBack)
             c.cuno = 42;
             c.title = "Ms.";
             c.first = "Zoë";
-            c.last = "Łukasz-free O'Brien";
+            c.last = "Müller-O'Brien";
             c.addr1 = QString(70, 'a');  // cut to 59, then to the field's 34
             c.addr4 = "Springfield";
             c.zip = "12345";
@@ -124,6 +126,86 @@ TEST_F(DataStoreTest, CustomerStoresCutsAndLoadsBack)
             EXPECT_EQ(c.email, QString(59, 'e') + ' ');
         });
 }
+
+// Below the editors, which refuse such text first, the store refuses what the tables cannot
+// hold unchanged (a character outside Windows-1252, NUL, 0x1A in a memo) instead of storing
+// "?" or a cut text: the error names the field and shows the start of the text, nothing of the
+// record is stored, and a record appended for the store is taken back.
+struct RefusedText
+{
+    const char *name;
+    void (*set)(data::CustomerBuffer &c);
+    const char *shown;  // part of the message
+};
+
+void PrintTo(const RefusedText &r, std::ostream *os) { *os << r.name; }
+
+class RefusedTextTest : public DataStoreTest, public ::testing::WithParamInterface<RefusedText>
+{
+};
+
+TEST_P(RefusedTextTest, NothingOfTheRecordIsStored)
+{
+    const RefusedText &r = GetParam();
+    ASSERT_TRUE(store->OpenCUST6());
+    DATA4 *d = store->data(TableId::CUST6);
+    ASSERT_EQ(d4appendBlank(d), 0);
+    store->customer = {};
+    store->customer.cuno = 5;
+    store->customer.last = "Stored";
+    store->customer.comments = "kept";
+    ASSERT_TRUE(store->writeOnce([&] { store->StoreCUST6(); }));
+    const auto stored = rawFields(*store, TableId::CUST6);
+
+    for (bool appended : {false, true}) {
+        SCOPED_TRACE(appended ? "a new record" : "the stored record");
+        prompts.clear();
+        if (appended) ASSERT_EQ(d4appendBlank(d), 0);
+        else ASSERT_EQ(d4go(d, 1), 0);
+        store->customer.cuno = 6;
+        store->customer.first = "Changed";
+        r.set(store->customer);
+        EXPECT_FALSE(store->writeOnce([&] { store->StoreCUST6(); }));
+        ASSERT_EQ(prompts.shown().size(), 1);
+        const QString shown = prompts.shown()[0];
+        EXPECT_TRUE(shown.startsWith("information: Data file error -235:")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(r.shown))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("nothing of the record was stored")) << shown.toStdString();
+        store->closeAll();
+        ASSERT_TRUE(store->OpenCUST6());
+        d = store->data(TableId::CUST6);
+        EXPECT_EQ(d4recCountDo(d), 1);
+        ASSERT_EQ(d4go(d, 1), 0);
+        EXPECT_EQ(rawFields(*store, TableId::CUST6), stored);
+        store->customer = {};
+        store->customer.cuno = 5;
+        store->customer.last = "Stored";
+        store->customer.comments = "kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedTextTest,
+    ::testing::Values(
+        RefusedText{"EmojiInAText",
+                    [](data::CustomerBuffer &c) { c.last = QString::fromUtf8("Smith 😀"); },
+                    "field LAST of CUST6: the text \"Smith 😀\" holds 😀 (U+1F600)"},
+        RefusedText{"LetterOutsideTheCharacterSet",
+                    [](data::CustomerBuffer &c) { c.addr2 = QString::fromUtf8("Łódź"); },
+                    "field ADDR2 of CUST6: the text \"Łódź\" holds Ł (U+0141)"},
+        RefusedText{"NulInAText",
+                    [](data::CustomerBuffer &c) { c.phone = QString("555") + QChar(0) + "1234"; },
+                    "field PHONE of CUST6: the text \"555\xEF\xBF\xBD" "1234\" holds the character NUL"},
+        RefusedText{"EndMarkInAMemo",
+                    [](data::CustomerBuffer &c) { c.comments = QString("a") + QChar(0x1A) + "b"; },
+                    "field COMMENTS of CUST6: the text \"a\xEF\xBF\xBD" "b\" holds the character "
+                    "0x1A"},
+        RefusedText{"EmojiInALongMemo",
+                    [](data::CustomerBuffer &c) {
+                        c.comments = QString(40, 'x') + QString::fromUtf8("🙂");
+                    },
+                    "the text \"xxxxxxxxxxxxxxxxxxxx…\" holds 🙂 (U+1F642)"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DataStoreTest, MemoOfBlanksIsStoredEmpty)
 {
@@ -348,6 +430,30 @@ TEST_F(DataStoreTest, CheckTableFilesNeedsAllTwelve)
     EXPECT_TRUE(store->CheckTableFiles());  // memo files are not checked
     std::filesystem::remove(file("EstItm.dbf"));
     EXPECT_FALSE(store->CheckTableFiles());
+}
+
+// The hold on the data directory keeps out another process, and goes with the store.
+TEST_F(DataStoreTest, DirectoryLockKeepsOutAnotherProcess)
+{
+    auto tryInChild = [this] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            core::ScriptedPrompts none;
+            data::DataStore other(QString::fromStdString(dir.path()), none, [] {});
+            _exit(other.lockDirectory() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(tryInChild(), 0);
+    ASSERT_TRUE(store->lockDirectory());
+    EXPECT_EQ(tryInChild(), 1);
+    store.reset();
+    EXPECT_EQ(tryInChild(), 0);
+    store = std::make_unique<data::DataStore>(QString::fromStdString(dir.path()), prompts,
+                                              [this] { ++exits; });
+    store->startEngine();
 }
 
 struct OpenFailure

@@ -187,6 +187,52 @@ TEST_F(XbtoolTest, InfoShowsHeaderFacts)
     EXPECT_NE(verify.err.find("CCUNO.ntx"), std::string::npos) << verify.err;
 }
 
+// Arguments and output are UTF-8, the table holds Windows-1252: a value is converted, its
+// length counted in characters, and one the table cannot hold is refused with the start of
+// it shown, nothing appended.
+TEST_F(XbtoolTest, TextIsUtf8OutsideAndWindows1252Inside)
+{
+    ok({"create", table, "NAME:C:5,NOTES:M"});
+    ok({"index", table, "CNAME=UPPER(NAME)"});
+    ok({"append", table, "NAME=Zoë€", "NOTES=naïve – “quoted”"});
+    ok({"append", table, "NAME=ééééé"});  // five characters, ten bytes
+    const std::string dbf = slurp(table + ".dbf");
+    EXPECT_NE(dbf.find("Zo\xEB\x80 "), std::string::npos);
+    EXPECT_NE(dbf.find("\xE9\xE9\xE9\xE9\xE9"), std::string::npos);
+    EXPECT_NE(slurp(table + ".dbt").find("na\xEFve \x96 \x93quoted\x94"), std::string::npos);
+    EXPECT_EQ(ok({"dump", table}), "RECNO\tDEL\tNAME\tNOTES\n"
+                                   "1\t\tZoë€\tnaïve – “quoted”\n"
+                                   "2\t\tééééé\t\n");
+    EXPECT_EQ(ok({"seek", table, "CNAME", "ZOë"}).substr(0, 8), "found 1\n");
+
+    struct Case
+    {
+        std::string assignment;
+        const char *err;  // part of the message on stderr
+    };
+    const Case cases[] = {
+        {"NAME=ÉÉÉÉÉÉ", "field NAME: \"ÉÉÉÉÉÉ\" is longer than 5 characters"},
+        {"NAME=Łódź", "field NAME: \"Łódź\" holds Ł (U+0141), which the tables' character "
+                      "set, Windows-1252, cannot hold"},
+        {"NAME=a😀", "holds 😀 (U+1F600)"},
+        {"NAME=\xFF", "field NAME: \"\xEF\xBF\xBD\" is not valid UTF-8"},
+        {"NOTES=end\x1Amark", "holds the character 0x1A"},
+        {"NOTES=" + std::string(30, 'x') + "😀",
+         "field NOTES: \"xxxxxxxxxxxxxxxxxxxx…\" holds 😀"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.assignment);
+        Outcome r = xbtool({"append", table, c.assignment});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; nothing was appended"), std::string::npos) << r.err;
+    }
+    Outcome badKey = xbtool({"seek", table, "CNAME", "Ł"});
+    EXPECT_EQ(badKey.status, 1);
+    EXPECT_NE(badKey.err.find("holds Ł (U+0141)"), std::string::npos) << badKey.err;
+    EXPECT_EQ(ok({"verify", table}), "CUST: 1 tags, 2 records, 2 entries: no faults\n");
+}
+
 TEST_F(XbtoolTest, RefusalsAndErrors)
 {
     buildCustomers();

@@ -3,6 +3,7 @@
 
 #include "support/TempDir.h"
 #include "xbase/EngineApi.h"
+#include "xbase/Verify.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ void poke(const std::string &path, long offset, const std::vector<unsigned char>
     f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-class CorruptionTest : public ::testing::TestWithParam<Damage>
+// T: CUNO, NAME and a memo, 300 records, tag CCNO.
+class SmallTable : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -61,6 +63,10 @@ protected:
 
     TempDir dir;
     std::string base;
+};
+
+class CorruptionTest : public SmallTable, public ::testing::WithParamInterface<Damage>
+{
 };
 
 TEST_P(CorruptionTest, OpenReportsTheDamage)
@@ -123,7 +129,7 @@ const Damage kDamages[] = {
 INSTANTIATE_TEST_SUITE_P(Files, CorruptionTest, ::testing::ValuesIn(kDamages),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class BrokenPagesTest : public CorruptionTest
+class BrokenPagesTest : public SmallTable
 {
 };
 
@@ -212,3 +218,117 @@ TEST_F(BrokenPagesTest, MemoPointingPastTheEndGivesAnError)
 }
 
 } // namespace
+
+// Keys out of order in an index are reported when a move or a seek meets them, never read
+// through: a walk would otherwise hand out records in a wrong order and a seek miss records
+// that are there. Tags of four key lengths (the comparison takes a different path for each):
+// CCNO "     1" .. "   300" (6 bytes), CNUM STR(CUNO,12) (12), CNAME UPPER(NAME) (20: "N1",
+// "N10", "N100", "N101", ...) and CTWICE NAME+NAME (40), each in leaves built from page 1024
+// upward under a branch root. The verifier still lists every such entry.
+struct OrderDamage
+{
+    const char *name;
+    const char *tag;
+    long page;        // the leaf to change
+    int item;         // which of its entries gets the key
+    const char *key;  // blank-padded to the key's length
+    const char *walkError;
+    const char *seekKey;  // a key whose seek passes through the damaged page
+    const char *seekError;
+};
+
+void PrintTo(const OrderDamage &damage, std::ostream *os) { *os << damage.name; }
+
+class KeyOrderTest : public SmallTable, public ::testing::WithParamInterface<OrderDamage>
+{
+protected:
+    void SetUp() override
+    {
+        SmallTable::SetUp();
+        CODE4 *c = code4initP();
+        code4safety(c, 0);
+        DATA4 *d = d4open(c, base.c_str());
+        ASSERT_NE(d, nullptr);
+        TAG4INFO tags[] = {{"CCNO", "STR(CUNO,6)", nullptr, 0, 0},
+                           {"CNUM", "STR(CUNO,12)", nullptr, 0, 0},
+                           {"CNAME", "UPPER(NAME)", nullptr, 0, 0},
+                           {"CTWICE", "NAME+NAME", nullptr, 0, 0},
+                           {nullptr, nullptr, nullptr, 0, 0}};
+        ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
+        code4initUndoP(c);
+    }
+};
+
+// Writes `key`, blank-padded, over the key of entry `item` of the page at `page`: u16 count,
+// u16 offsets, then the item slots (u32 child, u32 record, key).
+void setKey(const std::string &ntx, long page, int item, const std::string &key)
+{
+    std::fstream f(ntx, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[16], offset[2];
+    f.read(reinterpret_cast<char *>(header), 16);
+    const size_t length = size_t(header[14] | header[15] << 8);
+    f.seekg(page + 2 + 2 * item);
+    f.read(reinterpret_cast<char *>(offset), 2);
+    f.seekp(page + (offset[0] | offset[1] << 8) + 8);
+    const std::string padded = key + std::string(length - key.size(), ' ');
+    f.write(padded.data(), std::streamsize(length));
+}
+
+TEST_P(KeyOrderTest, MovesAndSeeksReportIt)
+{
+    const OrderDamage &k = GetParam();
+    setKey(dir.file(std::string(k.tag) + ".ntx"), k.page, k.item, k.key);
+    CODE4 *c = code4initP();
+    DATA4 *d = d4open(c, base.c_str());
+    ASSERT_NE(d, nullptr) << code4errorText(c);
+    d4tagSelectP(d, d4tag(d, k.tag));
+    int rc = d4top(d);
+    long walked = 0;
+    while (rc == 0 && walked < 400) {
+        ++walked;
+        rc = d4skip(d, 1);
+    }
+    EXPECT_EQ(rc, xbase::e4index) << "walked " << walked;
+    EXPECT_NE(c->errorText().find(k.walkError), std::string::npos) << c->errorText();
+    code4errorCode(c, 0);
+    EXPECT_EQ(d4seek(d, k.seekKey), xbase::e4index);
+    EXPECT_NE(c->errorText().find(k.seekError), std::string::npos) << c->errorText();
+    code4errorCode(c, 0);
+    // Backwards from the end meets it too.
+    rc = d4bottom(d);
+    walked = 0;
+    while (rc == 0 && walked < 400) {
+        ++walked;
+        rc = d4skip(d, -1);
+    }
+    EXPECT_EQ(rc, xbase::e4index) << "walked back " << walked;
+    code4errorCode(c, 0);
+    const xbase::VerifyResult v = xbase::verifyTable(*d);
+    bool order = false;
+    for (const auto &f : v.faults)
+        order = order || (f.kind == xbase::VerifyFault::Kind::Order && f.tag == k.tag);
+    EXPECT_TRUE(order) << (v.faults.empty() ? "no faults" : v.faults[0].text);
+    code4initUndoP(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyOrderTest,
+    ::testing::Values(
+        // Inside the first leaf: its third key made greater than its fourth.
+        OrderDamage{"WithinALeafShortKeys", "CCNO", 1024, 2, "   999", "keys out of order",
+                    "     5", "keys out of order"},
+        OrderDamage{"WithinALeafMiddleKeys", "CNUM", 1024, 2, "         999",
+                    "keys out of order", "           5", "keys out of order"},
+        OrderDamage{"WithinALeafLongKeys", "CNAME", 1024, 2, "ZZZ", "keys out of order", "N10",
+                    "keys out of order"},
+        // Out of order only in the last byte of a long key: "N101" made "N102" with "~" as
+        // its twentieth character sorts after the "N102" that follows it.
+        OrderDamage{"OnlyTheLastByteOfALongKey", "CNAME", 1024, 3, "N102               ~",
+                    "keys out of order", "N100", "keys out of order"},
+        OrderDamage{"OnlyTheLastByteOfAVeryLongKey", "CTWICE", 1024, 3,
+                    "N102                N102               ~", "keys out of order", "N100",
+                    "keys out of order"},
+        // The second leaf starts with a key smaller than the separator before it.
+        OrderDamage{"AcrossLeaves", "CCNO", 2048, 0, "     0",
+                    "out of order with the entry before it", "   100", "outside the range"}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -300,18 +300,35 @@ TEST_F(CrashSafetyTest, TagsCaughtInTheMiddleOfAChangeAreRebuilt)
         std::fclose(f);
     }
     {
-        // While another program shares the table, it cannot be had alone to rebuild the tag.
+        // While another program shares the table, it cannot be had alone to rebuild the tag:
+        // the table opens read-only without it, and the notice says what to do.
         const int other = ::open((base + ".dbf").c_str(), O_RDONLY);
         ASSERT_GE(other, 0);
         ASSERT_EQ(::flock(other, LOCK_SH), 0);
         CODE4 *c = code4initP();
         code4accessMode(c, 0);
-        EXPECT_EQ(d4open(c, base.c_str()), nullptr);
-        EXPECT_NE(std::string(code4errorText(c)).find("was being changed when a program stopped"),
+        std::string notice;
+        c->noticeHook = [&notice](const std::string &text) { notice += text; };
+        DATA4 *d = d4open(c, base.c_str());
+        ASSERT_NE(d, nullptr) << code4errorText(c);
+        EXPECT_NE(notice.find("Index CNAME.ntx of table T was being changed when a program "
+                              "stopped"),
                   std::string::npos)
+            << notice;
+        EXPECT_NE(notice.find("Close the other program"), std::string::npos) << notice;
+        EXPECT_EQ(d4tag(d, "CNAME"), nullptr);
+        EXPECT_NE(std::string(code4errorText(c)).find("is off until it is rebuilt"),
+                  std::string::npos)
+            << code4errorText(c);
+        code4errorCode(c, 0);
+        d4tagSelectP(d, d4tag(d, "CCNO"));
+        EXPECT_EQ(d4seek(d, "  3200"), 0);
+        EXPECT_LT(d4appendBlank(d), 0);
+        EXPECT_NE(std::string(code4errorText(c)).find("must be rebuilt first"), std::string::npos)
             << code4errorText(c);
         code4initUndoP(c);
         ::close(other);
+        EXPECT_EQ(changeMark(cname), "BUSY");
     }
     std::set<long> all;
     for (long i = 1; i <= 3200; ++i) all.insert(i);
@@ -353,6 +370,76 @@ TEST_F(CrashSafetyTest, ExclusiveOpenKeepsOtherProcessesOut)
     DATA4 *d = d4open(c, base.c_str());
     EXPECT_NE(d, nullptr) << code4errorText(c);
     code4initUndoP(c);
+}
+
+// One process appends records, several per open, as the program's commands do; another opens
+// the table a thousand times meanwhile. Each open either gets the table, its header agreeing
+// with its file, or is told that the table is in use; never that a sound table is damaged.
+// (The header is read under the lock: unlocked, an opener could take the file's size before
+// an append and the record count after it.)
+TEST_F(CrashSafetyTest, OpeningWhileAnotherProcessAppendsNeverSeesDamage)
+{
+    ASSERT_NO_FATAL_FAILURE(fill(10, 0));
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        CODE4 *c = code4initP();
+        c->syncOnFlush = false;
+        long next = 11;
+        char b;
+        while (read(stop[0], &b, 1) < 0) {
+            code4errorCode(c, 0);
+            DATA4 *d = d4open(c, base.c_str());
+            if (!d) continue;  // the other process has it open: try again
+            for (int i = 0; i < 50; ++i) {
+                if (d4appendBlank(d) != 0) break;  // shared with a reader: no writing now
+                f4assignLong(d4field(d, "CUNO"), next);
+                f4assign(d4field(d, "NAME"), ("Appended " + std::to_string(next)).c_str());
+                if (d4flush(d) != 0) _exit(4);
+                ++next;
+            }
+            d4close(d);
+        }
+        code4initUndoP(c);
+        _exit(0);
+    }
+    ::close(stop[0]);
+    CODE4 *c = code4initP();
+    int opened = 0, inUse = 0;
+    long lastCount = 10;
+    for (int i = 0; i < 1000; ++i) {
+        usleep(100);  // the appender's turn
+        code4errorCode(c, 0);
+        DATA4 *d = d4open(c, base.c_str());
+        if (!d) {
+            ASSERT_EQ(c->errorCode(), xbase::e4lock) << "open " << i << ": " << c->errorText();
+            ++inUse;
+            continue;
+        }
+        ++opened;
+        const long count = d4recCountDo(d);
+        EXPECT_GE(count, lastCount);
+        lastCount = count;
+        ASSERT_EQ(d4go(d, count), 0) << code4errorText(c);
+        EXPECT_EQ(f4long(d4field(d, "CUNO")), count) << "open " << i;
+        ASSERT_EQ(d4close(d), 0) << code4errorText(c);
+    }
+    ASSERT_EQ(write(stop[1], "x", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    code4initUndoP(c);
+    // Both got their turns.
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(lastCount, 10);
+    RecordProperty("opened", opened);
+    RecordProperty("inUse", inUse);
+    std::printf("opened %d times, found the table in use %d times, %ld records seen last\n",
+                opened, inUse, lastCount);
 }
 
 TEST_F(CrashSafetyTest, SharedReadersCoexistButOnlyOneMayWrite)

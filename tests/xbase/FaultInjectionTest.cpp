@@ -3,8 +3,11 @@
 // kill stops a process, once as a power cut does (writes since their file's last sync
 // undone). After each stop the table must open, verify clean (tags, memos, group file) and
 // hold exactly the records it held before the operation or exactly those after it.
-// Pack and memo compaction are also run with the N-th write failing for want of room, then
-// cut off by a power cut: the table must be as it was.
+// The operations are also run on a disk that fills up at their N-th write (that write and
+// every later one fail), for every N, and stopped before every call after the first that
+// failed, by a kill and by a power cut, or cut off by a power cut once they have ended. They
+// must report the failure, and the table must again be whole: as it was, or for a flush that
+// had written its record before the disk filled, as it would have become.
 
 #include "FileFaults.h"
 #include "support/TempDir.h"
@@ -135,7 +138,8 @@ protected:
             stdfs::copy_file(e.path(), runDir.path() + "/" + e.path().filename().string());
     }
 
-    // Runs `op` in a child process under `faults`; returns the child's exit status.
+    // Runs `op` in a child process under `faults`; returns the child's exit status. With
+    // `powerLossAfter` an operation that ends is cut off by a power cut at once.
     int runChild(const Operation &op, const std::function<void(FileFaults &)> &arm,
                  bool powerLossAfter = false)
     {
@@ -145,10 +149,7 @@ protected:
             arm(faults);
             const int rc = op(work);
             if (powerLossAfter) {
-                // The failure must have been reported, and nothing may survive the cut but
-                // the old table.
-                if (!faults.failed()) _exit(0);
-                if (rc == 0) _exit(5);
+                if (faults.failed() && rc == 0) _exit(5);  // a failure reported as success
                 faults.powerLossNow();
             }
             _exit(rc == 0 ? 0 : 1);
@@ -179,18 +180,26 @@ protected:
         writeCount = writes;
     }
 
-    void expectBeforeOrAfter(const std::string &what, bool afterAllowed = true)
+    // What the table may hold after a stop: as it was, or (Whole) as the operation leaves
+    // it, or (Prefix, for appends) as it was with the first of the new records, any number.
+    enum class Allowed { Before, Whole, Prefix };
+
+    void expectBeforeOrAfter(const std::string &what, Allowed allowed = Allowed::Whole)
     {
         const Outcome now = inspect(work);
         EXPECT_TRUE(now.opened && now.problem.empty()) << what << ": " << now.problem;
-        const bool isBefore = now.records == before.records;
-        const bool isAfter = afterAllowed && now.records == after.records;
-        EXPECT_TRUE(isBefore || isAfter) << what << ": the table holds\n"
-                                         << now.records << "before it held\n"
-                                         << before.records;
+        bool ok = now.records == before.records;
+        if (allowed == Allowed::Whole) ok = ok || now.records == after.records;
+        if (allowed == Allowed::Prefix)
+            ok = now.records.compare(0, before.records.size(), before.records) == 0 &&
+                 after.records.compare(0, now.records.size(), now.records) == 0;
+        EXPECT_TRUE(ok) << what << ": the table holds\n"
+                        << now.records << "before it held\n"
+                        << before.records;
     }
 
-    void stopAtEveryCall(const Operation &op, bool changesRecords = true)
+    void stopAtEveryCall(const Operation &op, bool changesRecords = true,
+                         Allowed allowed = Allowed::Whole)
     {
         prepare(op, changesRecords);
         for (FileFaults::Stop how : {FileFaults::Stop::Kill, FileFaults::Stop::PowerLoss}) {
@@ -201,26 +210,51 @@ protected:
                 ASSERT_TRUE(status == FileFaults::kStoppedStatus || (n > callCount && status == 0))
                     << kind << " before call " << n << ": child ended with " << status;
                 expectBeforeOrAfter(std::string(kind) + " before call " + std::to_string(n) +
-                                    " of " + std::to_string(callCount));
+                                    " of " + std::to_string(callCount),
+                                    allowed);
                 if (HasFailure()) return;
             }
         }
     }
 
-    void failEveryWrite(const Operation &op, bool changesRecords = true)
+    void fillTheDiskAtEveryWrite(const Operation &op, bool changesRecords = true,
+                                 Allowed allowed = Allowed::Before)
     {
         prepare(op, changesRecords);
         for (long n = 1; n <= writeCount; ++n) {
+            const std::string full = "the disk full from write " + std::to_string(n) + " of " +
+                                     std::to_string(writeCount);
+            // The calls the failing run makes, the first failed one among them.
             reset();
-            const int status =
-                runChild(op, [&](FileFaults &f) { f.failWrite(n, ENOSPC); }, true);
-            ASSERT_EQ(status, FileFaults::kStoppedStatus)
-                << "write " << n << " failing: child ended with " << status
-                << (status == 5 ? " (the operation reported success)" : "");
-            expectBeforeOrAfter("write " + std::to_string(n) + " of " +
-                                    std::to_string(writeCount) + " failing, then a power cut",
-                                false);
-            if (HasFailure()) return;
+            long calls = 0, failedAt = 0;
+            {
+                FileFaults f;
+                f.failWrite(n, ENOSPC, true);
+                EXPECT_NE(op(work), 0) << full << ": the operation reported success";
+                calls = f.calls();
+                failedAt = f.firstFailedCall();
+            }
+            ASSERT_GT(failedAt, 0) << full;
+            for (FileFaults::Stop how : {FileFaults::Stop::Kill, FileFaults::Stop::PowerLoss}) {
+                const char *kind = how == FileFaults::Stop::Kill ? "a kill" : "a power cut";
+                for (long m = failedAt + 1; m <= calls + 1; ++m) {
+                    reset();
+                    const int status = runChild(
+                        op,
+                        [&](FileFaults &f) {
+                            f.failWrite(n, ENOSPC, true);
+                            f.stopBefore(m, how);
+                        },
+                        true);
+                    ASSERT_EQ(status, FileFaults::kStoppedStatus)
+                        << full << ", " << kind << " before call " << m << ": child ended with "
+                        << status << (status == 5 ? " (the operation reported success)" : "");
+                    expectBeforeOrAfter(full + ", then " + kind + " before call " +
+                                            std::to_string(m) + " of " + std::to_string(calls),
+                                        allowed);
+                    if (HasFailure()) return;
+                }
+            }
         }
     }
 
@@ -232,11 +266,29 @@ protected:
     long callCount = 0, writeCount = 0;
 };
 
+// The memo runs over several blocks, past the 4 KB the memo file holds already, so that on a
+// full disk it cannot be written while the record (whose table has room in its last block)
+// can.
 int appendWithMemo(const std::string &base)
 {
     return onTable(base, [](CODE4 *, DATA4 *d) {
         if (d4appendBlank(d) != 0) return -1;
-        setRecord(d, 31, "Appended", "Town", "9999", "a memo of the new record");
+        std::string memo = "a memo of the new record:";
+        while (memo.size() < 5000) memo += " and more";
+        setRecord(d, 31, "Appended", "Town", "9999", memo);
+        return d4flush(d);
+    });
+}
+
+// Enough records that the table needs a new 4 KB block while the tags' new pages still fit in
+// the blocks their files hold: on a full disk the tags can be written and the table cannot.
+int appendSeveral(const std::string &base)
+{
+    return onTable(base, [](CODE4 *, DATA4 *d) {
+        for (long id = 31; id <= 75; ++id) {
+            if (d4appendBlank(d) != 0) return -1;
+            setRecord(d, id, "Bulk " + std::to_string(id), "Town", std::to_string(id), "");
+        }
         return d4flush(d);
     });
 }
@@ -269,6 +321,11 @@ int compact(const std::string &base)
     return onTable(base, [](CODE4 *, DATA4 *d) { return d4memoCompress(d); });
 }
 
+int packAndCompact(const std::string &base)
+{
+    return onTable(base, [](CODE4 *, DATA4 *d) { return d4packAndCompress(d); });
+}
+
 int zap(const std::string &base)
 {
     return onTable(base, [](CODE4 *, DATA4 *d) { return d4zap(d, 10, 5); });
@@ -289,14 +346,36 @@ int createIndex(const std::string &base)
 }
 
 TEST_F(FaultInjectionTest, AppendWithMemo) { stopAtEveryCall(appendWithMemo); }
+TEST_F(FaultInjectionTest, AppendSeveral)
+{
+    stopAtEveryCall(appendSeveral, true, Allowed::Prefix);
+}
 TEST_F(FaultInjectionTest, StoreChangingFourKeys) { stopAtEveryCall(storeChangingKeys); }
 TEST_F(FaultInjectionTest, Delete) { stopAtEveryCall(deleteOne); }
 TEST_F(FaultInjectionTest, Pack) { stopAtEveryCall(pack); }
 // Compaction changes where memos lie, not what the records hold.
 TEST_F(FaultInjectionTest, MemoCompaction) { stopAtEveryCall(compact, false); }
+TEST_F(FaultInjectionTest, PackAndMemoCompaction) { stopAtEveryCall(packAndCompact); }
 TEST_F(FaultInjectionTest, Zap) { stopAtEveryCall(zap); }
 TEST_F(FaultInjectionTest, IndexCreation) { stopAtEveryCall(createIndex); }
-TEST_F(FaultInjectionTest, PackWithTheDiskFull) { failEveryWrite(pack); }
-TEST_F(FaultInjectionTest, MemoCompactionWithTheDiskFull) { failEveryWrite(compact, false); }
+TEST_F(FaultInjectionTest, AppendWithMemoOnAFullDisk)
+{
+    fillTheDiskAtEveryWrite(appendWithMemo, true, Allowed::Whole);
+}
+TEST_F(FaultInjectionTest, AppendSeveralOnAFullDisk)
+{
+    fillTheDiskAtEveryWrite(appendSeveral, true, Allowed::Prefix);
+}
+TEST_F(FaultInjectionTest, StoreChangingFourKeysOnAFullDisk)
+{
+    fillTheDiskAtEveryWrite(storeChangingKeys, true, Allowed::Whole);
+}
+TEST_F(FaultInjectionTest, PackOnAFullDisk) { fillTheDiskAtEveryWrite(pack); }
+TEST_F(FaultInjectionTest, MemoCompactionOnAFullDisk) { fillTheDiskAtEveryWrite(compact, false); }
+TEST_F(FaultInjectionTest, PackAndMemoCompactionOnAFullDisk)
+{
+    fillTheDiskAtEveryWrite(packAndCompact);
+}
+TEST_F(FaultInjectionTest, IndexCreationOnAFullDisk) { fillTheDiskAtEveryWrite(createIndex); }
 
 } // namespace

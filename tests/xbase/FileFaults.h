@@ -2,7 +2,8 @@
 
 // Fault injection through the engine's file layer (xbase::fileops): counts the calls that
 // change files, stops the process before a chosen one (as a kill does, or as a power cut
-// does, undoing every write since the last sync of its file), or makes one write fail.
+// does, undoing every write since the last sync of its file), or makes writes fail as they
+// do on a full disk.
 //
 // A power cut is modelled on file data: a write, truncation or creation over an existing
 // file is undone unless the file was synced after it. Directory entries (creations,
@@ -39,15 +40,21 @@ public:
         m_stopAt = n;
         m_how = how;
     }
-    // The n-th write (counting writes only) fails with `err`; 0 = none.
-    void failWrite(long n, int err)
+    // The n-th write (counting writes only) fails with `err`; 0 = none. With `andLater` the
+    // disk stays full: every later write that needs room fails too, that is one that reaches
+    // past the 4 KB blocks its file holds already (a write inside them still goes through,
+    // as it does on a real file system).
+    void failWrite(long n, int err, bool andLater = false)
     {
         m_failWriteAt = n;
         m_failErrno = err;
+        m_failLater = andLater;
     }
     long calls() const { return m_calls; }
     long writes() const { return m_writes; }
     bool failed() const { return m_failedOne; }
+    // The number of the call (counting all calls) that was the first to fail; 0 = none.
+    long firstFailedCall() const { return m_firstFailedCall; }
 
     // Ends the process now as a power cut would: every write not yet synced is undone.
     [[noreturn]] void powerLossNow()
@@ -91,7 +98,10 @@ private:
         switch (call.op) {
         case Op::Write: {
             ++m_writes;
-            if (m_writes == m_failWriteAt) {
+            if (m_writes == m_failWriteAt ||
+                (m_failLater && m_failWriteAt && m_writes > m_failWriteAt &&
+                 needsRoom(call.fd, call.offset + call.length))) {
+                if (!m_failedOne) m_firstFailedCall = m_calls;
                 m_failedOne = true;
                 errno = m_failErrno;
                 return false;
@@ -132,6 +142,13 @@ private:
         return true;
     }
 
+    static bool needsRoom(int fd, uint64_t end)
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return true;
+        return end > (uint64_t(st.st_size) + 4095) / 4096 * 4096;
+    }
+
     void remember(const std::string &path, int fd, uint64_t offset, uint64_t n)
     {
         struct stat st;
@@ -152,7 +169,9 @@ private:
     Stop m_how = Stop::Kill;
     long m_failWriteAt = 0;
     int m_failErrno = ENOSPC;
+    bool m_failLater = false;
     bool m_failedOne = false;
+    long m_firstFailedCall = 0;
     std::map<std::string, std::vector<Undo>> m_unsynced;
 };
 

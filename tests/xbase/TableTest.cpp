@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,5 +314,271 @@ TEST_F(TableTest, PositionFollowsTheOrder)
     ASSERT_NO_FATAL_FAILURE(worstError(&worst));
     EXPECT_LT(worst, 0.005 * double(d4recCountDo(d))) << "after inserts";
 }
+
+} // namespace
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::string bytes;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Memos of many sizes, some replaced (their new text lies at the end of the file, out of
+// table order), some records deleted: a pack with memo compaction keeps every kept record's
+// memo exactly, drops the rest, and gives the same files as a pack followed by a compaction.
+TEST_F(TableTest, PackWithMemoCompactionKeepsEveryMemoExactly)
+{
+    DATA4 *d = open();
+    c->syncOnFlush = false;
+    std::vector<std::string> model;  // by record number, from 1
+    model.push_back({});
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 1; i <= 400; ++i) {
+        append(d, i, ("N" + std::to_string(i)).c_str());
+        std::string memo;
+        // Up to six blocks; the first few end just before, on and after a block's end
+        // (a memo takes its text and two end marks).
+        const size_t edges[] = {509, 510, 511, 512, 1021, 1022, 1024};
+        size_t length = next() % 3 == 0 ? 0 : next() % 2600;
+        if (i <= 7) length = edges[i - 1];
+        for (size_t k = 0; k < length; ++k) memo += char('a' + (i + k) % 26);
+        if (!memo.empty()) f4memoAssign(d4field(d, "NOTES"), memo.c_str());
+        model.push_back(memo);
+    }
+    for (int i = 3; i <= 400; i += 7) {
+        ASSERT_EQ(d4go(d, i), 0);
+        model[size_t(i)] = "replaced " + std::to_string(i) + std::string(size_t(i) * 3, '#');
+        f4memoAssign(d4field(d, "NOTES"), model[size_t(i)].c_str());
+    }
+    for (int i = 5; i <= 400; i += 4) {
+        ASSERT_EQ(d4go(d, i), 0);
+        d4delete(d);
+    }
+    TAG4INFO tags[] = {{"CCNO", "STR(CUNO,6)", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
+    ASSERT_EQ(d4close(d), 0);
+    const std::string before = dir.file("before");
+    std::filesystem::create_directory(before);
+    for (const char *f : {"CUST.dbf", "CUST.dbt", "CUST.cgp", "CCNO.ntx"})
+        std::filesystem::copy_file(dir.file(f), before + "/" + f);
+
+    d = open();
+    const long oldSize = long(std::filesystem::file_size(base + ".dbt"));
+    ASSERT_EQ(d4packAndCompress(d), 0) << code4errorText(c);
+    std::vector<std::string> kept;
+    for (int i = 1; i <= 400; ++i)
+        if ((i - 5) % 4 != 0 || i < 5) kept.push_back(model[size_t(i)]);
+    ASSERT_EQ(d4recCountDo(d), long(kept.size()));
+    for (long r = 1; r <= d4recCountDo(d); ++r) {
+        ASSERT_EQ(d4go(d, r), 0);
+        ASSERT_EQ(std::string(f4memoStr(d4field(d, "NOTES"))), kept[size_t(r - 1)]) << "record " << r;
+    }
+    EXPECT_TRUE(xbase::verifyTable(*d).clean());
+    ASSERT_EQ(d4close(d), 0);
+    EXPECT_LT(long(std::filesystem::file_size(base + ".dbt")), oldSize * 3 / 4);
+
+    CODE4 *two = code4initP();
+    DATA4 *t = d4open(two, (before + "/CUST").c_str());
+    ASSERT_NE(t, nullptr) << code4errorText(two);
+    ASSERT_EQ(d4pack(t), 0);
+    ASSERT_EQ(d4memoCompress(t), 0);
+    code4initUndoP(two);
+    EXPECT_EQ(readFile(before + "/CUST.dbt"), readFile(base + ".dbt"));
+    EXPECT_EQ(readFile(before + "/CUST.dbf"), readFile(base + ".dbf"));
+    EXPECT_EQ(readFile(before + "/CCNO.ntx"), readFile(dir.file("CCNO.ntx")));
+}
+
+// A memo whose end marks a damaged file lost is read to the end of the file, and compaction
+// keeps what is there; a memo pointer past the used blocks makes the compaction fail and
+// leaves the files as they were.
+TEST_F(TableTest, MemoCompactionOfDamagedMemoFiles)
+{
+    DATA4 *d = open();
+    append(d, 1, "A");
+    f4memoAssign(d4field(d, "NOTES"), "first");
+    append(d, 2, "B");
+    f4memoAssign(d4field(d, "NOTES"), std::string(700, 'z').c_str());
+    ASSERT_EQ(d4close(d), 0);
+    std::filesystem::resize_file(base + ".dbt", 2 * 512 + 600);  // cuts the second memo
+
+    d = open();
+    ASSERT_EQ(d4memoCompress(d), 0) << code4errorText(c);
+    ASSERT_EQ(d4go(d, 2), 0);
+    EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTES"))), std::string(600, 'z'));
+    ASSERT_EQ(d4go(d, 1), 0);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTES")), "first");
+    ASSERT_EQ(d4close(d), 0);
+
+    // Record 1 now points at block 40, past the memo file's used blocks.
+    std::string dbf = readFile(base + ".dbf");
+    const size_t headerLength = size_t((unsigned char)dbf[8]) | size_t((unsigned char)dbf[9]) << 8;
+    const size_t memoAt = headerLength + 1 + 6 + 20 + 15 + 10 + 10 + 8 + 1;
+    dbf.replace(memoAt, 10, "        40");
+    {
+        FILE *f = std::fopen((base + ".dbf").c_str(), "wb");
+        std::fwrite(dbf.data(), 1, dbf.size(), f);
+        std::fclose(f);
+    }
+    const std::string dbt = readFile(base + ".dbt");
+    d = open();
+    EXPECT_EQ(d4memoCompress(d), xbase::e4memo);
+    EXPECT_NE(std::string(code4errorText(c)).find("lies beyond the end"), std::string::npos)
+        << code4errorText(c);
+    code4errorCode(c, 0);
+    ASSERT_EQ(d4close(d), 0);
+    EXPECT_EQ(readFile(base + ".dbf"), dbf);
+    EXPECT_EQ(readFile(base + ".dbt"), dbt);
+    EXPECT_FALSE(std::filesystem::exists(base + ".chg"));
+}
+
+// A memo the engine cannot keep (0x1A ends a memo in the file; NUL ends the text handed out)
+// refuses the whole change to its record: the other fields stay as they were, the flush
+// reports the refusal, and a record appended for the change is taken back.
+TEST_F(TableTest, RefusedMemoStoresNothingOfTheChange)
+{
+    DATA4 *d = open();
+    append(d, 1, "Adams");
+    f4memoAssign(d4field(d, "NOTES"), "kept");
+    ASSERT_EQ(d4flush(d), 0);
+    const std::string withNul("a\0b", 3);
+    for (const std::string &bad : {std::string("end\x1A" "mark"), withNul}) {
+        SCOPED_TRACE(bad.size());
+        ASSERT_EQ(d4go(d, 1), 0);
+        f4assign(d4field(d, "LAST"), "Changed");
+        EXPECT_EQ(f4memoAssignN(d4field(d, "NOTES"), bad.data(), unsigned(bad.size())),
+                  xbase::e4memo);
+        EXPECT_NE(std::string(code4errorText(c)).find("no change to record 1"), std::string::npos)
+            << code4errorText(c);
+        f4assign(d4field(d, "FIRST"), "Later");  // ignored: the change was refused
+        EXPECT_EQ(d4flush(d), xbase::e4memo);
+        code4errorCode(c, 0);
+        ASSERT_EQ(d4go(d, 1), 0);
+        EXPECT_STREQ(f4str(d4field(d, "LAST")), "Adams               ");
+        EXPECT_STREQ(f4str(d4field(d, "FIRST")), "               ");
+        EXPECT_STREQ(f4memoStr(d4field(d, "NOTES")), "kept");
+    }
+    append(d, 2, "Brown");
+    EXPECT_EQ(f4memoAssign(d4field(d, "NOTES"), "x\x1A"), xbase::e4memo);
+    EXPECT_EQ(d4flush(d), xbase::e4memo);
+    code4errorCode(c, 0);
+    EXPECT_EQ(d4recCountDo(d), 1);
+    ASSERT_EQ(d4close(d), 0);
+    d = open();
+    EXPECT_EQ(d4recCountDo(d), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A pack makes each new tag from the old one, in its order, when the old one matches the
+// table exactly, and sorts the keys afresh when it does not: the new tags are the same as a
+// fresh build either way, and damage in an old tag does not survive the pack.
+struct OldTagState
+{
+    const char *name;
+    // Changes the table or its CNAME tag behind the engine's back (paths without extension).
+    void (*damage)(const std::string &base, const std::string &dir);
+    int sorted;  // tags the pack must sort afresh (the others it makes in order)
+};
+
+void PrintTo(const OldTagState &s, std::ostream *os) { *os << s.name; }
+
+class PackTagsTest : public TableTest, public ::testing::WithParamInterface<OldTagState>
+{
+};
+
+// Writes `bytes` at `offset` of `path`.
+void pokeFile(const std::string &path, long offset, const std::string &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, offset, SEEK_SET);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+TEST_P(PackTagsTest, NewTagsAreAFreshBuild)
+{
+    DATA4 *d = open();
+    c->syncOnFlush = false;
+    for (int i = 1; i <= 3000; ++i)  // last names repeat, so CNAME has runs of equal keys
+        append(d, i, ("Name" + std::to_string(i % 700)).c_str(), ("F" + std::to_string(i)).c_str());
+    TAG4INFO tags[] = {{"CCNO", "STR(CUNO,6)", nullptr, 0, 0},
+                       {"CNAME", "UPPER(LAST)", nullptr, 0, 0},
+                       {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
+    for (long r = 5; r <= 3000; r += 9) {
+        ASSERT_EQ(d4go(d, r), 0);
+        d4delete(d);
+    }
+    ASSERT_EQ(d4close(d), 0);
+    GetParam().damage(base, dir.path());
+
+    d = open();
+    ASSERT_EQ(d4pack(d), 0) << code4errorText(c);
+    EXPECT_EQ(d->lastTagsMade().sorted, GetParam().sorted);
+    EXPECT_EQ(d->lastTagsMade().inOrder, 2 - GetParam().sorted);
+    const xbase::VerifyResult v = xbase::verifyTable(*d);
+    EXPECT_TRUE(v.clean()) << (v.faults.empty() ? "" : v.faults[0].text);
+    ASSERT_EQ(d4close(d), 0);
+    const std::string packedName = readFile(dir.file("CNAME.ntx"));
+    const std::string packedNumber = readFile(dir.file("CCNO.ntx"));
+    // The same tags built from the packed table by sorting.
+    d = open();
+    code4safety(c, 0);
+    ASSERT_EQ(i4create(d, nullptr, tags), 0) << code4errorText(c);
+    ASSERT_EQ(d4close(d), 0);
+    EXPECT_EQ(packedName, readFile(dir.file("CNAME.ntx")));
+    EXPECT_EQ(packedNumber, readFile(dir.file("CCNO.ntx")));
+}
+
+// Records are 1 + 6 + 20 + 15 + 10 + 10 + 8 + 1 + 10 bytes after the header; LAST at 7.
+long lastAt(const std::string &base, long recno)
+{
+    const std::string dbf = readFile(base + ".dbf");
+    const long header = long((unsigned char)dbf[8]) | long((unsigned char)dbf[9]) << 8;
+    const long length = long((unsigned char)dbf[10]) | long((unsigned char)dbf[11]) << 8;
+    return header + (recno - 1) * length + 7;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackTagsTest,
+    ::testing::Values(
+        OldTagState{"Sound", [](const std::string &, const std::string &) {}, 0},
+        // A record whose key changed where the tag did not see it (another program, a bit
+        // gone wrong): its old entry must not survive.
+        OldTagState{"RecordChangedBehindTheTag",
+                    [](const std::string &b, const std::string &) {
+                        pokeFile(b + ".dbf", lastAt(b, 17), "Zed");
+                    },
+                    1},
+        // Equal keys whose entries are not in record-number order, as other programs may
+        // write them: the record numbers of the first and third entries of the first leaf
+        // swapped (both "NAME0", records 700 and 2100, which the pack keeps).
+        OldTagState{"EqualKeysOutOfRecordOrder",
+                    [](const std::string &, const std::string &dir) {
+                        const std::string ntx = readFile(dir + "/CNAME.ntx");
+                        const long page = 1024;
+                        auto itemAt = [&](int i) {
+                            return page + long((unsigned char)ntx[size_t(page + 2 + 2 * i)] |
+                                               (unsigned char)ntx[size_t(page + 3 + 2 * i)] << 8);
+                        };
+                        const std::string a = ntx.substr(size_t(itemAt(0) + 4), 4);
+                        const std::string b = ntx.substr(size_t(itemAt(2) + 4), 4);
+                        pokeFile(dir + "/CNAME.ntx", itemAt(0) + 4, b);
+                        pokeFile(dir + "/CNAME.ntx", itemAt(2) + 4, a);
+                    },
+                    1}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

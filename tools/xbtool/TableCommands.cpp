@@ -1,5 +1,6 @@
 #include "TableCommands.h"
 
+#include "Cp1252Text.h"
 #include "Output.h"
 
 #include "xbase/EngineApi.h"
@@ -50,11 +51,13 @@ struct EngineCloser
 using EnginePtr = std::unique_ptr<CODE4, EngineCloser>;
 
 // An engine for one command. Errors are reported by the command, never by ending the
-// program from inside the engine.
-EnginePtr newEngine()
+// program from inside the engine; the engine's notices (a tag left off, a table read-only)
+// go to `err` as they come.
+EnginePtr newEngine(std::ostream &err)
 {
     EnginePtr c(code4initP());
     c->exitHook = [] {};
+    c->noticeHook = [&err](const std::string &text) { err << "xbtool: " << text << "\n"; };
     return c;
 }
 
@@ -114,7 +117,7 @@ bool recordLine(CODE4 *c, DATA4 *d, const std::vector<FIELD4 *> &fields, std::st
         } else {
             value = trimRight(f4str(f));
         }
-        *line += "\t" + escapeColumn(value);
+        *line += "\t" + escapeColumn(fromCp1252(value));
     }
     *line += "\n";
     return c->errorCode() >= 0;
@@ -209,11 +212,14 @@ bool isLeapYear(int y)
 }
 
 // Checks a value for a field the way a careful user would: the engine itself stores blanks
-// for bad dates and zero for text that is no number, and cuts long text.
-bool checkValue(const xbase::FieldInfo &f, const std::string &value, std::string *error)
+// for bad dates and zero for text that is no number, and cuts long text. `given` is the value
+// as typed (UTF-8), `value` its Windows-1252 bytes, one a character. A message shows at most
+// the start of the value.
+bool checkValue(const xbase::FieldInfo &f, const std::string &given, const std::string &value,
+                std::string *error)
 {
     auto bad = [&](const std::string &why) {
-        *error = "field " + f.name + ": \"" + value + "\" " + why;
+        *error = "field " + f.name + ": \"" + shownStart(given) + "\" " + why;
         return false;
     };
     switch (f.type) {
@@ -263,7 +269,7 @@ bool checkValue(const xbase::FieldInfo &f, const std::string &value, std::string
 
 int dumpTable(const std::string &table, std::ostream &out, std::ostream &err)
 {
-    EnginePtr c = newEngine();
+    EnginePtr c = newEngine(err);
     DATA4 *d = openTable(c.get(), table, Tags::Skip, Access::Shared);
     if (!d) return engineError(c.get(), err);
     const std::vector<FIELD4 *> fields = allFields(d);
@@ -280,7 +286,7 @@ int dumpTable(const std::string &table, std::ostream &out, std::ostream &err)
 
 int verifyTableFiles(const std::string &table, std::ostream &out, std::ostream &err)
 {
-    EnginePtr c = newEngine();
+    EnginePtr c = newEngine(err);
     DATA4 *d = openTable(c.get(), table, Tags::Open, Access::Shared);
     if (!d) return engineError(c.get(), err);
     const xbase::VerifyResult r = xbase::verifyTable(*d);
@@ -338,7 +344,7 @@ int indexTable(const std::string &table, const std::string &tagSpec, std::ostrea
         err << "xbtool: " << error << "\n";
         return kUsage;
     }
-    EnginePtr c = newEngine();
+    EnginePtr c = newEngine(err);
     // The tags are not opened: they are being replaced, maybe because they are broken.
     DATA4 *d = openTable(c.get(), table, Tags::Skip, Access::Exclusive);
     if (!d) return engineError(c.get(), err);
@@ -357,13 +363,18 @@ int indexTable(const std::string &table, const std::string &tagSpec, std::ostrea
 int seekTable(const std::string &table, const std::string &tagName, const std::string &key,
               std::ostream &out, std::ostream &err)
 {
-    EnginePtr c = newEngine();
+    EnginePtr c = newEngine(err);
     DATA4 *d = openTable(c.get(), table, Tags::Open, Access::Shared);
     if (!d) return engineError(c.get(), err);
     TAG4 *tag = d4tag(d, tagName.c_str());
     if (!tag) return engineError(c.get(), err);
     d4tagSelectP(d, tag);
-    const int rc = d4seekN(d, key.data(), int(key.size()));
+    std::string bytes, why;
+    if (!toCp1252(key, &bytes, &why)) {
+        err << "xbtool: the key \"" << shownStart(key) << "\" " << why << "\n";
+        return kFailed;
+    }
+    const int rc = d4seekN(d, bytes.data(), int(bytes.size()));
     if (rc < 0) return engineError(c.get(), err);
     if (rc == xbase::r4eof) {
         out << "eof\n";
@@ -378,7 +389,7 @@ int seekTable(const std::string &table, const std::string &tagName, const std::s
 int appendRecord(const std::string &table, const std::vector<std::string> &assignments,
                  std::ostream &out, std::ostream &err)
 {
-    EnginePtr c = newEngine();
+    EnginePtr c = newEngine(err);
     DATA4 *d = openTable(c.get(), table, Tags::Open, Access::Exclusive);
     if (!d) return engineError(c.get(), err);
     std::vector<std::pair<FIELD4 *, std::string>> values;
@@ -390,8 +401,11 @@ int appendRecord(const std::string &table, const std::vector<std::string> &assig
         }
         FIELD4 *f = d4field(d, a.substr(0, eq).c_str());
         if (!f) return engineError(c.get(), err);
-        std::string value = a.substr(eq + 1), error;
-        if (!checkValue(f->info(), value, &error)) {
+        const std::string given = a.substr(eq + 1);
+        std::string value, error, why;
+        if (!toCp1252(given, &value, &why))
+            error = "field " + f->info().name + ": \"" + shownStart(given) + "\" " + why;
+        if (!error.empty() || !checkValue(f->info(), given, value, &error)) {
             err << "xbtool: " << error << "; nothing was appended\n";
             return kFailed;
         }
@@ -412,7 +426,7 @@ int appendRecord(const std::string &table, const std::vector<std::string> &assig
 
 int packTable(const std::string &table, std::ostream &out, std::ostream &err)
 {
-    EnginePtr c = newEngine();
+    EnginePtr c = newEngine(err);
     DATA4 *d = openTable(c.get(), table, Tags::Open, Access::Exclusive);
     if (!d) return engineError(c.get(), err);
     const long before = d4recCountDo(d);
@@ -423,7 +437,7 @@ int packTable(const std::string &table, std::ostream &out, std::ostream &err)
 
 int zapTable(const std::string &table, std::ostream &out, std::ostream &err)
 {
-    EnginePtr c = newEngine();
+    EnginePtr c = newEngine(err);
     DATA4 *d = openTable(c.get(), table, Tags::Open, Access::Exclusive);
     if (!d) return engineError(c.get(), err);
     const long before = d4recCountDo(d);

@@ -26,6 +26,8 @@ const char kUsageText[] =
     "  zap TABLE                  removes all records\n"
     "TABLE is a table's path, with or without .dbf. In dump and seek output, backslash, CR,\n"
     "LF and TAB inside a field are written \\\\, \\r, \\n and \\t.\n"
+    "Values, keys and output are UTF-8; the tables hold Windows-1252, and a value it cannot\n"
+    "hold is refused. Lengths count characters.\n"
     "Exit status: 0 done, 1 error or faults found, 2 bad arguments.\n";
 
 int usage()
