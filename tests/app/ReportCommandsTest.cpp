@@ -400,17 +400,32 @@ private slots:
             QTest::keyClicks(box, text);
         };
         {
-            // Cancel on a new invoice ends the loop.
+            // A new invoice: without a customer it says so; with one chosen, the unsaved
+            // invoice is printed under the number the editor shows. Cancel on a new invoice
+            // ends the loop.
+            QString shownNumber, unsaved;
             testsupport::ModalScript script;
             script.then("TPickInv", [](QWidget *list) { click(list, "newButton"); })
                 .then("TInvoice", [&](QWidget *editor) {
                     click(editor, "BtnPrint");
-                    click(editor, "BtnCancel");
-                });
+                    shownNumber = editor->findChild<QLineEdit *>(QStringLiteral("number"))->text();
+                    static_cast<TInvoice *>(editor)->billToButton()->click();
+                })
+                .then("TPickCust", [&](QWidget *list) { click(list, "selectButton"); })
+                .then("TInvoice", [](QWidget *editor) { click(editor, "BtnPrint"); })
+                .then("TReportF", [&](QWidget *viewer) {
+                    unsaved = p.reportText();
+                    viewer->close();
+                })
+                .then("TInvoice", [](QWidget *editor) { click(editor, "BtnCancel"); });
             p.window->findChild<QAction *>(QStringLiteral("actInvoicesEdit"))->trigger();
             QVERIFY2(script.done(), qPrintable(script.failure()));
             QCOMPARE(p.prompts.shown(),
                      QStringList("information: Customer must be selected to print"));
+            QCOMPARE(shownNumber.trimmed(), QStringLiteral("2"));
+            QVERIFY2(unsaved.contains(QStringLiteral("Invoice No:  2")), qPrintable(unsaved));
+            QVERIFY(unsaved.contains(QStringLiteral("Abbot")));
+            p.prompts.clear();
         }
         testsupport::ModalScript script;
         script.then("TPickInv", [](QWidget *list) { click(list, "selectButton"); })
