@@ -22,33 +22,31 @@ namespace reports {
 
 namespace {
 
-const QStringList kItemCodes = {"V00", "L01", "V12", "L13", "V41", "R49",
-                                "V50", "R59", "V60", "R72", "V73"};
-const QStringList kItemHeadings = {{}, "Item Code", {}, "Description", {}, "Price",
-                                   {}, "Qty",       {}, "Total",       {}};
-const QStringList kPackingCodes = {"V00", "L01", "V12", "L13", "V41", "R49", "V50"};
-const QStringList kPackingHeadings = {{}, "Item Code", {}, "Description", {}, "Qty", {}};
-const QStringList kStatementCodes = {"V00", "R07", "V09", "R18", "V20", "R31",
-                                     "V33", "R44", "V46", "R57", "V59"};
-const QStringList kStatementHeadings = {{}, "Invoice", {}, "Date", {}, "Charges",
-                                        {}, "Payments", {}, "Amount Due", {}};
+// The three tables of the documents: their width, cells, column codes and headings.
+const TableLayout kItemTable{73,
+                             12,
+                             {"V00", "L01", "V12", "L13", "V41", "R49", "V50", "R59", "V60",
+                              "R72", "V73"},
+                             {{}, "Item Code", {}, "Description", {}, "Price", {}, "Qty", {},
+                              "Total", {}}};
+const TableLayout kPackingTable{50,
+                                8,
+                                {"V00", "L01", "V12", "L13", "V41", "R49", "V50"},
+                                {{}, "Item Code", {}, "Description", {}, "Qty", {}}};
+const TableLayout kStatementTable{59,
+                                  12,
+                                  {"V00", "R07", "V09", "R18", "V20", "R31", "V33", "R44", "V46",
+                                   "R57", "V59"},
+                                  {{}, "Invoice", {}, "Date", {}, "Charges", {}, "Payments", {},
+                                   "Amount Due", {}}};
+const QStringList &kItemCodes = kItemTable.codes;
+const QStringList &kPackingCodes = kPackingTable.codes;
+const QStringList &kStatementCodes = kStatementTable.codes;
 
 // Cells of a row: the row's cell `index` gets `text`.
 void set(ReportState &state, int cell, const QString &text)
 {
     state.script.setCell(state.lastRow(), cell, text);
-}
-
-// Heading rows as every table has them: an empty ruled row, then the headings, ruled.
-void setTable(ReportState &state, const QStringList &codes, const QStringList &headings)
-{
-    state.columnLayout = codes;
-    QStringList ruled(state.cells, QString());
-    ruled.back() = QStringLiteral("U");
-    QStringList texts(state.cells, QString());
-    for (int i = 0; i < codes.size(); ++i) texts[i] = codes.at(i) + headings.value(i);
-    texts.back() = QStringLiteral("U");
-    state.columnHeadings = {ruled, texts};
 }
 
 QString fixed(double x, int width, int decimals)
@@ -120,32 +118,17 @@ void DocumentBuilder::fitToPage()
 
 void DocumentBuilder::StartItemTable()
 {
-    ReportState &state = m_run.state;
-    state.width = 73;
-    state.cells = 12;
-    StartReport(state, m_run.prompts());
-    state.titleLines = {QString()};
-    setTable(state, kItemCodes, kItemHeadings);
+    StartTableReport(m_run, kItemTable, {QString()});
 }
 
 void DocumentBuilder::StartPackingTable()
 {
-    ReportState &state = m_run.state;
-    state.width = 50;
-    state.cells = 8;
-    StartReport(state, m_run.prompts());
-    state.titleLines = {QString()};
-    setTable(state, kPackingCodes, kPackingHeadings);
+    StartTableReport(m_run, kPackingTable, {QString()});
 }
 
 void DocumentBuilder::StartStatementTable()
 {
-    ReportState &state = m_run.state;
-    state.width = 59;
-    state.cells = 12;
-    StartReport(state, m_run.prompts());
-    state.titleLines = {QStringLiteral("Account Statement")};
-    setTable(state, kStatementCodes, kStatementHeadings);
+    StartTableReport(m_run, kStatementTable, {QStringLiteral("Account Statement")});
 }
 
 void DocumentBuilder::restartScript()
