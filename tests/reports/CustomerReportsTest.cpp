@@ -5,6 +5,7 @@
 // QUILLORY_UPDATE_GOLDEN=1 writes the golden file anew instead of comparing; read every
 // changed line before checking it in.
 
+#include "GoldenFile.h"
 #include "SalesFixture.h"
 
 #include "core/Keys.h"
@@ -718,23 +719,8 @@ TEST_F(ProfileTest, ChosenGroupsExportAsTheGoldenFile)
 
     // The viewer's "Ascii Text" export: the script stays after the viewer has been left.
     ASSERT_EQ(ui.shownTexts.size(), 1);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    const QString path = QStringLiteral(QUILLORY_GOLDEN_DIR "/customer-profile.txt");
-    ASSERT_TRUE(reports::WritePlainText(state, {}, out));
-    const QByteArray actual = out.data();
-    if (qEnvironmentVariableIntValue("QUILLORY_UPDATE_GOLDEN") == 1) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual);
-        return;
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no golden file " << path.toStdString();
-    const QStringList want = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
-    const QStringList got = QString::fromLatin1(actual).split(QStringLiteral("\r\n"));
-    for (int i = 0; i < std::max(want.size(), got.size()); ++i)
-        ASSERT_EQ(got.value(i), want.value(i)) << "customer-profile.txt, line " << i + 1;
+    testsupport::CompareWithGolden(state, QStringLiteral(QUILLORY_GOLDEN_DIR),
+                                   QStringLiteral("customer-profile.txt"));
     EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(u'|').toStdString();
 }
 

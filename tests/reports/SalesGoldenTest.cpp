@@ -6,6 +6,7 @@
 // QUILLORY_UPDATE_GOLDEN=1 writes the files anew instead of comparing; read every changed line
 // before checking them in.
 
+#include "GoldenFile.h"
 #include "SalesFixture.h"
 
 #include "invoicing/Arithmetic.h"
@@ -158,31 +159,10 @@ protected:
         addInvoice(number, customer, date, lines, discount, ship, tax, payments, dept, memo, due);
     }
 
-    // The viewer's "Ascii Text" export of the last report shown.
-    QByteArray exported() const
-    {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(reports::WritePlainText(state, {}, out));
-        return out.data();
-    }
-
     void compareWithGolden(const char *name)
     {
-        const QString path = QStringLiteral(QUILLORY_GOLDEN_DIR "/") + QLatin1String(name);
-        const QByteArray actual = exported();
-        if (qEnvironmentVariableIntValue("QUILLORY_UPDATE_GOLDEN") == 1) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(actual);
-            return;
-        }
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no golden file " << path.toStdString();
-        const QStringList want = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
-        const QStringList got = QString::fromLatin1(actual).split(QStringLiteral("\r\n"));
-        for (int i = 0; i < std::max(want.size(), got.size()); ++i)
-            ASSERT_EQ(got.value(i), want.value(i)) << name << ", line " << i + 1;
+        testsupport::CompareWithGolden(state, QStringLiteral(QUILLORY_GOLDEN_DIR),
+                                       QLatin1String(name));
     }
 
     // The script printed to a PDF file and read back with pdftotext: the same words in the
