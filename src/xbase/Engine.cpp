@@ -56,6 +56,17 @@ void Engine::exitNow()
     std::exit(1);
 }
 
+int Engine::endFlushGroup()
+{
+    if (m_flushGroups == 0 || --m_flushGroups > 0) return 0;
+    int rc = 0;
+    for (auto &t : m_tables) {
+        const int r = t->settleFlushGroup();
+        if (r < 0 && rc == 0) rc = r;
+    }
+    return rc;
+}
+
 Table *Engine::open(const std::string &name)
 {
     auto table = std::make_unique<Table>(*this);

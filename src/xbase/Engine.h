@@ -59,6 +59,17 @@ public:
     // Waits until the files given up so far are freed.
     void waitForReleases();
 
+    // A flush group: the flushes of every table inside it write what they must and leave the
+    // waits for the disk to the group's end, which makes each changed table durable once
+    // (its records and memos, then its tags' pages, then the tags' change marks cleared).
+    // A tag is marked on the disk at its first change in the group and stays marked until
+    // the end, so a stop anywhere inside leaves the tags to be rebuilt from what the table
+    // holds, and no record flushed before the group is touched. Groups nest; the outermost
+    // end does the work and returns the first error (0 when every table reached the disk).
+    void beginFlushGroup() { ++m_flushGroups; }
+    int endFlushGroup();
+    bool inFlushGroup() const { return m_flushGroups > 0; }
+
     Table *open(const std::string &name);
     int close(Table *table);
     int closeAll();
@@ -67,6 +78,7 @@ public:
 private:
     int m_errorCode = 0;
     std::string m_errorText;
+    int m_flushGroups = 0;
     PageCache m_pageCache;  // before the tables: their tags give their pages back to it
     std::vector<std::unique_ptr<Table>> m_tables;
     std::thread m_releasing;

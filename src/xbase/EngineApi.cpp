@@ -61,6 +61,10 @@ int code4optimizeWrite(CODE4 *c, int value)
     return old;
 }
 
+void code4flushGroupBegin(CODE4 *c) { c->beginFlushGroup(); }
+
+int code4flushGroupEnd(CODE4 *c) { return c->endFlushGroup(); }
+
 DATA4 *d4open(CODE4 *c, const char *name) { return c->open(name ? name : ""); }
 int d4close(DATA4 *d) { return d->engine().close(d); }
 int d4top(DATA4 *d) { return d->top(); }

@@ -40,6 +40,9 @@ int code4accessMode(CODE4 *c, int mode);
 int code4safety(CODE4 *c, int on);
 int code4optimize(CODE4 *c, int value);
 int code4optimizeWrite(CODE4 *c, int value);
+// Flushes between these wait for the disk once, at the end (Engine::beginFlushGroup).
+void code4flushGroupBegin(CODE4 *c);
+int code4flushGroupEnd(CODE4 *c);
 
 // Tables
 DATA4 *d4open(CODE4 *c, const char *name);

@@ -268,7 +268,9 @@ void Table::closeTags()
 int Table::close()
 {
     if (!m_dbf.isOpen()) return 0;
-    int rc = flushRecord();
+    // A table flushed inside a flush group that is still open reaches the disk now: the
+    // group's end will not see it.
+    int rc = m_groupPending ? settleFlushGroup() : flushRecord();
     // A change that cannot be written now is given up rather than left half-made: a record
     // appended and never written is not kept as a blank one.
     if (rc < 0) discardChanges();

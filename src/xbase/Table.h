@@ -111,6 +111,9 @@ public:
     // Records
     int appendBlank();
     int flush();
+    // Inside the engine's flush group a flush writes without waiting for the disk; this
+    // makes what the group's flushes wrote durable (Engine::endFlushGroup calls it).
+    int settleFlushGroup();
     // Forgets the changes to the current record that were not written yet; a record appended
     // and never written is taken back, and the table is then past its last record.
     void discardChanges();
@@ -225,6 +228,7 @@ private:
     bool m_loaded = false;
     bool m_changed = false;
     bool m_appendPending = false;
+    bool m_groupPending = false;  // flushed inside a flush group, not yet on the disk
     unsigned long long m_recordReads = 0;
     std::vector<std::string> m_newKeys;  // per tag, while a record is written
     std::vector<std::string> m_oldKeys;

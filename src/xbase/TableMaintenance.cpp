@@ -115,7 +115,8 @@ template <class Keep> int Table::rewrite(Keep keep, Rewrite how)
 {
     // Pending changes are written first; they reach the disk on a thread of their own while
     // the new files are made, in time for the commit point (or for keeping the old table).
-    int rc = writeOut(false);
+    // What a flush group wrote is made durable first, as the group's end would.
+    int rc = m_groupPending ? settleFlushGroup() : writeOut(false);
     if (rc < 0) return rc;
     if (!writable()) return m_engine.errorCode();
     const bool compact = how.compactMemos && m_memo;
@@ -329,6 +330,7 @@ bool Table::rebuildInterruptedTag(Tag &tag, const std::string &ntxPath, std::str
 int Table::createIndex(const std::string &group, const std::vector<TagSpec> &definitions)
 {
     int rc = flush();
+    if (rc == 0) rc = settleFlushGroup();
     if (rc < 0) return rc;
     if (!writable()) return m_engine.errorCode();
     if (definitions.empty()) return error(e4param, "an index needs at least one tag");

@@ -108,11 +108,30 @@ int Table::refuse(int code, const std::string &text)
 
 int Table::flush()
 {
-    int rc = writeOut(m_engine.syncOnFlush && !m_readOnly);
+    const bool sync = m_engine.syncOnFlush && !m_readOnly;
+    int rc = 0;
+    if (sync && m_engine.inFlushGroup()) {
+        // The record and the count are written; the disk is waited for at the group's end.
+        // The tags changed keep their marks (set on the disk before the record was written)
+        // and their pages in the cache until then.
+        rc = flushRecord();
+        std::string err;
+        if (rc == 0 && !m_dbf.flush(&err)) rc = error(e4write, err);
+        m_groupPending = true;
+    } else {
+        rc = writeOut(sync);
+    }
     // A refused assignment: the change it belonged to was not stored, and the flush says so.
     if (m_refused && rc == 0) rc = m_refused;
     leaveRecord();
     return rc;
+}
+
+int Table::settleFlushGroup()
+{
+    if (!m_groupPending) return 0;
+    m_groupPending = false;
+    return writeOut(m_engine.syncOnFlush && !m_readOnly);
 }
 
 int Table::writeOut(bool sync)

@@ -345,6 +345,96 @@ int createIndex(const std::string &base)
     });
 }
 
+// Set in a child process: the power is cut at the moment a flush group's changes are said to
+// be durable (after the group's end, or after the close inside the group).
+FileFaults *cutWhenDurable = nullptr;
+
+void cutIfAsked()
+{
+    if (cutWhenDurable) cutWhenDurable->powerLossNow();
+}
+
+// Records appended and flushed one by one inside a flush group, as a document's store writes
+// its header and items: the disk is waited for once, at the group's end. One record carries a
+// memo.
+int appendInAGroup(const std::string &base)
+{
+    CODE4 *c = code4initP();
+    DATA4 *d = d4open(c, base.c_str());
+    if (!d) return -1;
+    code4flushGroupBegin(c);
+    int rc = 0;
+    for (long id = 31; id <= 38 && rc == 0; ++id) {
+        rc = d4appendBlank(d);
+        if (rc != 0) break;
+        std::string memo;
+        if (id == 34)
+            while (memo.size() < 5000) memo += " grouped memo text";
+        setRecord(d, id, "Grouped " + std::to_string(id), "Town" + std::to_string(id % 3),
+                  std::to_string(9000 + id), memo);
+        rc = d4flush(d);
+    }
+    const int ended = code4flushGroupEnd(c);
+    if (rc == 0 && ended == 0) cutIfAsked();
+    const int closed = d4close(d);
+    code4initUndoP(c);
+    return rc < 0 ? rc : ended < 0 ? ended : closed;
+}
+
+// Memos changed (no key changes) inside a flush group, and the table closed before the group
+// ends: the close makes the changes durable, since the group's end no longer sees the table.
+int editMemosAndCloseInAGroup(const std::string &base)
+{
+    CODE4 *c = code4initP();
+    DATA4 *d = d4open(c, base.c_str());
+    if (!d) return -1;
+    code4flushGroupBegin(c);
+    int rc = 0;
+    for (long r : {2L, 4L}) {
+        if (rc == 0) rc = d4go(d, r);
+        if (rc == 0) f4memoAssign(d4field(d, "NOTES"), ("edited in a group " + std::to_string(r)).c_str());
+        if (rc == 0) rc = d4flush(d);
+    }
+    const int closed = d4close(d);
+    if (rc == 0 && closed == 0) cutIfAsked();
+    const int ended = code4flushGroupEnd(c);
+    code4initUndoP(c);
+    return rc < 0 ? rc : closed < 0 ? closed : ended;
+}
+
+TEST_F(FaultInjectionTest, AppendsInAFlushGroup)
+{
+    stopAtEveryCall(appendInAGroup, true, Allowed::Prefix);
+}
+TEST_F(FaultInjectionTest, AppendsInAFlushGroupOnAFullDisk)
+{
+    fillTheDiskAtEveryWrite(appendInAGroup, true, Allowed::Prefix);
+}
+
+// Once the group has ended, or the table was closed inside it, its changes are on the disk:
+// a power cut at that moment takes none of them back. The appends' group waits for each file
+// once: the table, the memo file, and each of the four tags for its change mark and its pages.
+TEST_F(FaultInjectionTest, AFlushGroupIsDurableAtItsEndAndSyncsEachFileOnce)
+{
+    prepare(appendInAGroup);
+    reset();
+    {
+        FileFaults count;
+        ASSERT_EQ(appendInAGroup(work), 0);
+        EXPECT_LE(count.syncs(), 2 + 2 * 4);
+    }
+    for (const Operation &op :
+         {Operation(appendInAGroup), Operation(editMemosAndCloseInAGroup)}) {
+        prepare(op);
+        reset();
+        const int status = runChild(op, [](FileFaults &f) { cutWhenDurable = &f; });
+        ASSERT_EQ(status, FileFaults::kStoppedStatus);
+        const Outcome now = inspect(work);
+        EXPECT_TRUE(now.opened && now.problem.empty()) << now.problem;
+        EXPECT_EQ(now.records, after.records);
+    }
+}
+
 TEST_F(FaultInjectionTest, AppendWithMemo) { stopAtEveryCall(appendWithMemo); }
 TEST_F(FaultInjectionTest, AppendSeveral)
 {

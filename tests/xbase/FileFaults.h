@@ -52,6 +52,7 @@ public:
     }
     long calls() const { return m_calls; }
     long writes() const { return m_writes; }
+    long syncs() const { return m_syncs; }
     bool failed() const { return m_failedOne; }
     // The number of the call (counting all calls) that was the first to fail; 0 = none.
     long firstFailedCall() const { return m_firstFailedCall; }
@@ -125,7 +126,10 @@ private:
             }
             break;
         }
-        case Op::Sync: m_unsynced.erase(call.path); break;
+        case Op::Sync:
+            ++m_syncs;
+            m_unsynced.erase(call.path);
+            break;
         case Op::Rename: {
             auto it = m_unsynced.find(call.path);
             m_unsynced.erase(*call.to);
@@ -165,6 +169,7 @@ private:
 
     long m_calls = 0;
     long m_writes = 0;
+    long m_syncs = 0;
     long m_stopAt = 0;
     Stop m_how = Stop::Kill;
     long m_failWriteAt = 0;
