@@ -40,6 +40,26 @@ bool WriteFailed(data::DataStore &store, const QString &failMessage)
     return true;
 }
 
+StoreGroup::StoreGroup(data::DataStore &store) : m_store(store)
+{
+    code4flushGroupBegin(store.engine());
+}
+
+StoreGroup::~StoreGroup()
+{
+    if (m_open) end(QString());
+}
+
+bool StoreGroup::end(const QString &failMessage)
+{
+    m_open = false;
+    if (code4flushGroupEnd(m_store.engine()) == 0) return true;
+    // The engine has shown its own message.
+    code4errorCode(m_store.engine(), 0);
+    if (!failMessage.isEmpty()) m_store.prompts().information(failMessage);
+    return false;
+}
+
 SyncResult SyncChildRecords(data::DataStore &store, data::TableId table, int owner, int count,
                             const std::function<void(int)> &writeRow,
                             const QString &failMessage)

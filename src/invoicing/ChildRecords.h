@@ -25,6 +25,25 @@ struct SyncResult
 // `failMessage` and returns true.
 bool WriteFailed(data::DataStore &store, const QString &failMessage);
 
+// The records one store writes reach the disk together when it ends: one wait for each
+// changed file instead of several for every record (the engine's flush group). A stop before
+// the end loses at most what this store wrote; what was stored before is kept.
+class StoreGroup
+{
+public:
+    explicit StoreGroup(data::DataStore &store);
+    ~StoreGroup();
+    StoreGroup(const StoreGroup &) = delete;
+    StoreGroup &operator=(const StoreGroup &) = delete;
+    // Waits for the disk; false when the records could not be made durable, after showing
+    // `failMessage` (unless it is empty: the store has already said it failed).
+    bool end(const QString &failMessage);
+
+private:
+    data::DataStore &m_store;
+    bool m_open = true;
+};
+
 // Record synchronisation: the document's records are overwritten by rows 0 to count - 1 in
 // order, appending when the document has no more records, and records left over are marked
 // deleted. `writeRow(i)` fills the record buffer with row i and the owner number and stores it

@@ -1,5 +1,6 @@
 #include "DocumentSave.h"
 
+#include "ChildRecords.h"
 #include "EstimateStore.h"
 #include "InvoiceStore.h"
 #include "core/Prompts.h"
@@ -58,8 +59,13 @@ bool NumberNewEstimate(data::DataStore &store, CurrentEstimate &estimate)
 bool SaveInvoice(data::DataStore &store, CurrentInvoice &invoice)
 {
     if (!NumberNewInvoice(store, invoice)) return false;
-    const StoreOutcome outcome = StoreInvoice(store, invoice);
-    if (outcome.ok) StoreCustomerNote(store, invoice.header.CuNo, invoice.customerNote);
+    StoreOutcome outcome;
+    {
+        StoreGroup group(store);
+        outcome = StoreInvoice(store, invoice);
+        if (outcome.ok) StoreCustomerNote(store, invoice.header.CuNo, invoice.customerNote);
+        if (!group.end(outcome.ok ? kInvoiceAddFailed : QString())) outcome.ok = false;
+    }
     FinishInvoiceStore(store, outcome);
     return outcome.ok;
 }

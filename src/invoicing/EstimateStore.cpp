@@ -46,6 +46,7 @@ bool LoadEstimate(data::DataStore &store, CurrentEstimate &estimate, long record
 bool StoreEstimate(data::DataStore &store, CurrentEstimate &estimate)
 {
     code4errorCode(store.engine(), 0);
+    StoreGroup group(store);
     if (estimate.record > 0) {
         if (!masters::GoRecord(store, TableId::Est, estimate.record)) {
             code4errorCode(store.engine(), 0);
@@ -70,9 +71,9 @@ bool StoreEstimate(data::DataStore &store, CurrentEstimate &estimate)
             store.StoreEstItm();
         },
         kItemsAddFailed);
+    const bool durable = group.end(items.ok ? kItemsAddFailed : QString());
     if (items.deleted) PackTable(store, TableId::EstItm);
-    d4flush(store.data(TableId::EstItm));
-    return items.ok;
+    return items.ok && durable;
 }
 
 long DeleteEstimate(data::DataStore &store, CurrentEstimate &estimate)

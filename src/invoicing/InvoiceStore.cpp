@@ -132,10 +132,10 @@ StoreOutcome StoreInvoice(data::DataStore &store, CurrentInvoice &invoice)
 
 void FinishInvoiceStore(data::DataStore &store, const StoreOutcome &outcome)
 {
+    // The records are flushed already (on the disk once the save's flush group ended); a pack
+    // flushes what it wrote.
     if (outcome.packItems) PackTable(store, TableId::ITM5);
     if (outcome.packPayments) PackTable(store, TableId::PMT);
-    d4flush(store.data(TableId::ITM5));
-    d4flush(store.data(TableId::PMT));
 }
 
 void StoreCustomerNote(data::DataStore &store, int cuno, const QString &note)

@@ -12,6 +12,7 @@
 #include "invoicing/DocumentSave.h"
 #include "invoicing/EstimateStore.h"
 #include "invoicing/InvoiceStore.h"
+#include "xbase/File.h"
 
 #include <QDate>
 #include <QFile>
@@ -534,6 +535,65 @@ TEST_F(StoreTest, FailedOverwritesAreReportedNotTakenForSuccess)
         ASSERT_TRUE(LoadInvoice(*store, loaded, inv.record));
         EXPECT_EQ(loaded.items.size(), 2u);
         EXPECT_EQ(loaded.payments.size(), 2u);
+    }
+}
+
+// A store's records reach the disk together at its end. When a table cannot be synced then
+// (the disk reports an error), the save says it failed, with the message for the whole
+// document, instead of taking written-but-not-durable records for stored ones; saving again
+// once the disk is sound completes it.
+TEST_F(StoreTest, RecordsThatCannotReachTheDiskFailTheSave)
+{
+    struct FailSyncs
+    {
+        std::string suffix;
+        static bool watch(const xbase::fileops::Call &call, void *self)
+        {
+            const std::string &end = static_cast<FailSyncs *>(self)->suffix;
+            if (call.op == xbase::fileops::Op::Sync && call.path.size() >= end.size() &&
+                call.path.compare(call.path.size() - end.size(), end.size(), end) == 0) {
+                errno = EIO;
+                return false;
+            }
+            return true;
+        }
+    };
+    for (const char *table : {"/INV7.dbf", "/ITM5.dbf", "/PMT.dbf", "/EstItm.dbf"}) {
+        const bool estimate = std::string(table) == "/EstItm.dbf";
+        store->closeAll();
+        openAll();
+        prompts.clear();
+        CurrentInvoice inv = invoiceWith(0, 3, 1);
+        inv.record = 0;
+        CurrentEstimate est;
+        est.header.CuNo = 7;
+        est.items = inv.items;
+        FailSyncs fail{table};
+        xbase::fileops::setWatcher(&FailSyncs::watch, &fail);
+        const bool saved = estimate ? SaveEstimate(*store, est) : SaveInvoice(*store, inv);
+        xbase::fileops::setWatcher(nullptr, nullptr);
+        EXPECT_FALSE(saved) << table << prompts.shown().join("\n").toStdString();
+        ASSERT_FALSE(prompts.shown().isEmpty()) << table;
+        EXPECT_EQ(prompts.shown().last(),
+                  QStringLiteral("information: ") +
+                      (estimate ? kItemsAddFailed : kInvoiceAddFailed))
+            << table;
+        EXPECT_EQ(code4errorCode(store->engine(), 0), 0) << table;
+
+        ASSERT_TRUE(estimate ? SaveEstimate(*store, est) : SaveInvoice(*store, inv)) << table;
+        store->closeAll();
+        openAll();
+        if (estimate) {
+            CurrentEstimate loaded;
+            ASSERT_TRUE(LoadEstimate(*store, loaded, est.record));
+            EXPECT_EQ(loaded.items.size(), 3u);
+        } else {
+            CurrentInvoice loaded;
+            ASSERT_TRUE(LoadInvoice(*store, loaded, inv.record));
+            EXPECT_EQ(loaded.items.size(), 3u);
+            EXPECT_EQ(loaded.payments.size(), 1u);
+        }
+        for (const char *t : {"INV7", "ITM5", "PMT", "EstItm"}) EXPECT_EQ(verify(t), 0) << t;
     }
 }
 
