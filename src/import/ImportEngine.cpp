@@ -344,11 +344,12 @@ ImportResult RunImport(data::DataStore &store, ImportKind kind, const QString &p
     if (!store.open(id))
         return result;
     CODE4 *engine = store.engine();
-    // Each record is flushed as it is stored; waiting for the disk once at the end instead of
-    // once per record is what makes a large file take seconds rather than minutes. The safety
-    // copy taken before the import covers a stop in between.
-    const bool sync = engine->syncOnFlush;
-    engine->syncOnFlush = false;
+    // Each record is flushed as it is stored, inside one flush group: the disk is waited for
+    // once, at the end, instead of once per record, which is what makes a large file take
+    // seconds rather than minutes. The tags it changes stay marked on the disk until then, so
+    // a stop in between leaves them to be rebuilt from the table on the next open; the safety
+    // copy taken before the import takes the whole import back.
+    code4flushGroupBegin(engine);
     ThrottledStatus throttled(status);
     data::ImportFormatBuffer format = store.importFormat;
     format.values[kTypeIndex] = int(kind);
@@ -375,7 +376,6 @@ ImportResult RunImport(data::DataStore &store, ImportKind kind, const QString &p
         }
     }
     result.readStopped = !file.readOk();
-    engine->syncOnFlush = sync;
     // The last writes reach the disk here. After a line that could not be written the user has
     // been told, and what the close meets is the same fault.
     const bool report = store.reportEngineErrors();
@@ -383,6 +383,7 @@ ImportResult RunImport(data::DataStore &store, ImportKind kind, const QString &p
         store.setReportEngineErrors(false);
     const bool closed = store.writeOnce([&] {
         d4flush(store.data(id));
+        code4flushGroupEnd(engine);
         store.close(id);
     });
     store.setReportEngineErrors(report);
