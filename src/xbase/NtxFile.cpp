@@ -1,12 +1,10 @@
 #include "NtxFile.h"
 
 #include "Bytes.h"
+#include "KeyOrder.h"
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace xbase {
 
@@ -624,52 +622,39 @@ bool NtxFile::release(uint32_t address, std::string *error)
 
 namespace {
 
-inline uint64_t wordAt(const unsigned char *p)
+using keyorder::keyAfter;
+
+// The first key of a page (from 1 on) that sorts before the key ahead of it; 0 when none.
+// The loop is written out once for each class of key lengths keyAfter tells apart, so that
+// within each the compiler knows the class and decides keyAfter's case outside the loop.
+template <class After> int firstKeyOutOfOrder(const unsigned char *bytes, int n, After after)
 {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
+    const unsigned char *prev = bytes + getU16(bytes + 2) + 8;
+    for (int i = 1; i < n; ++i) {
+        const unsigned char *key = bytes + getU16(bytes + 2 + 2 * i) + 8;
+        if (after(prev, key)) return i;
+        prev = key;
+    }
+    return 0;
 }
 
-// True when key a sorts after key b (both `length` bytes at the end of an item slot, compared
-// as unsigned bytes). Every page read is checked with it once for each key, so it avoids
-// branches on where two keys differ, which a walk cannot predict (adjacent keys of a page
-// share prefixes of varying length). A key of up to 16 bytes is compared as two overlapping
-// 8-byte words (one shorter than 8 is read with the bytes before it in its slot, the record
-// number, masked off). One of up to 48 bytes is compared as three 16-byte blocks (the last
-// ones overlapping the ones before them when the key is shorter), and the first differing
-// byte is found from the blocks' equality masks together: the bytes an overlap repeats were
-// equal in the block before, or that block's difference comes first. Longer keys go to
-// memcmp.
-inline bool keyAfter(const unsigned char *a, const unsigned char *b, size_t length)
+int firstKeyOutOfOrder(const unsigned char *bytes, int n, size_t length)
 {
-    if (length <= 8) {
-        const uint64_t mask = ~uint64_t(0) >> ((8 - length) * 8);
-        return (wordAt(a + length - 8) & mask) > (wordAt(b + length - 8) & mask);
-    }
-    if (length <= 16) {
-        const uint64_t x0 = wordAt(a), y0 = wordAt(b);
-        const uint64_t x1 = wordAt(a + length - 8), y1 = wordAt(b + length - 8);
-        const bool first = x0 > y0, second = x1 > y1;
-        return x0 != y0 ? first : second;
-    }
-#if defined(__SSE2__)
-    if (length <= 48) {
-        const auto block = [&](size_t at) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at));
-            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
-            return uint64_t(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu);
-        };
-        const size_t at1 = std::min<size_t>(16, length - 16);
-        const size_t at2 = length > 32 ? length - 16 : at1;
-        const uint64_t differs = block(0) | block(at1) << 16 | block(at2) << 32;
-        if (differs == 0) return false;
-        const unsigned k = unsigned(__builtin_ctzll(differs));
-        const size_t pos = k < 16 ? k : k < 32 ? at1 + (k - 16) : at2 + (k - 32);
-        return a[pos] > b[pos];
-    }
-#endif
-    return std::memcmp(a, b, length) > 0;
+    if (length <= 8)
+        return firstKeyOutOfOrder(bytes, n, [length](const unsigned char *a, const unsigned char *b) {
+            return keyAfter(a, b, length);
+        });
+    if (length <= 16)
+        return firstKeyOutOfOrder(bytes, n, [length](const unsigned char *a, const unsigned char *b) {
+            return keyAfter(a, b, length);
+        });
+    if (length <= 48)
+        return firstKeyOutOfOrder(bytes, n, [length](const unsigned char *a, const unsigned char *b) {
+            return keyAfter(a, b, length);
+        });
+    return firstKeyOutOfOrder(bytes, n, [length](const unsigned char *a, const unsigned char *b) {
+        return keyAfter(a, b, length);
+    });
 }
 
 } // namespace
@@ -677,12 +662,11 @@ inline bool keyAfter(const unsigned char *a, const unsigned char *b, size_t leng
 bool NtxFile::checkOrder(Page *p, std::string *error)
 {
     const int n = count(p);
-    for (int i = 1; i < n; ++i) {
+    if (const int i = firstKeyOutOfOrder(p->bytes, n, size_t(m_keyLength))) {
         const unsigned char *a = item(p, i - 1), *b = item(p, i);
-        if (keyAfter(a + 8, b + 8, size_t(m_keyLength)))
-            return fail(error, "page " + std::to_string(p->address) + ": keys out of order (record " +
-                                   std::to_string(getU32(b + 4)) + " after record " +
-                                   std::to_string(getU32(a + 4)) + "); rebuild the indexes");
+        return fail(error, "page " + std::to_string(p->address) + ": keys out of order (record " +
+                               std::to_string(getU32(b + 4)) + " after record " +
+                               std::to_string(getU32(a + 4)) + "); rebuild the indexes");
     }
     p->ordered = true;
     return true;
