@@ -229,7 +229,7 @@ void TImport::BtnImportClick()
     const QString path = m_file->text().trimmed();
     if (m_current == 0) {
         prompts.information(
-            QStringLiteral("Click the Add button to create an import format specification"));
+            QStringLiteral("Click the Add button to create an import format"));
         return;
     }
     if (path.isEmpty()) {

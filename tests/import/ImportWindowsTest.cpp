@@ -134,7 +134,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no format") << false << QStringLiteral("x")
                                    << QStringLiteral("Click the Add button to create an import "
-                                                     "format specification");
+                                                     "format");
         QTest::newRow("no file name") << true << QStringLiteral("   ")
                                       << QStringLiteral("Click Browse button to select the file "
                                                         "you want to import");
