@@ -141,6 +141,18 @@ void DocumentBuilder::restartScript()
     state.pageNumber = 0;
 }
 
+void DocumentBuilder::startDocument()
+{
+    ReportState &state = m_run.state;
+    if (!state.script.isEmpty()) {
+        AddRow(state);
+        set(state, 0, QStringLiteral("EJECT"));
+        state.rowsOnPage = 0;
+    }
+    AddLetterhead();
+    AddTitleRows(state);
+}
+
 void DocumentBuilder::AddLetterhead()
 {
     ReportState &state = m_run.state;
@@ -335,13 +347,7 @@ void DocumentBuilder::InvoiceDocument(const invoicing::CurrentInvoice &invoice,
                           : h.Due > 0                  ? QStringLiteral("Bill")
                                                        : QStringLiteral("Statement");
     state.titleLines = {title};
-    if (!state.script.isEmpty()) {
-        AddRow(state);
-        set(state, 0, QStringLiteral("EJECT"));
-        state.rowsOnPage = 0;
-    }
-    AddLetterhead();
-    AddTitleRows(state);
+    startDocument();
 
     AddRow(state);
     AddRow(state);
@@ -389,7 +395,6 @@ void DocumentBuilder::InvoiceDocument(const invoicing::CurrentInvoice &invoice,
                 (mode == InvoiceMode::Invoice ? QStringLiteral("Invoice ")
                                               : QStringLiteral("Bill for invoice ")) +
                     QString::number(h.IvNo));
-        restartScript();
     }
 }
 
@@ -401,13 +406,7 @@ void DocumentBuilder::EstimateDocument(const invoicing::CurrentEstimate &estimat
     const core::Locale &locale = m_run.store.locale;
     const data::EstimateBuffer &h = estimate.header;
     state.titleLines = {title};
-    if (!state.script.isEmpty()) {
-        AddRow(state);
-        set(state, 0, QStringLiteral("EJECT"));
-        state.rowsOnPage = 0;
-    }
-    AddLetterhead();
-    AddTitleRows(state);
+    startDocument();
     AddRow(state);
     AddRow(state);
     set(state, 0, QStringLiteral("L00") + line(estimate.billTo, 0));
@@ -432,7 +431,6 @@ void DocumentBuilder::EstimateDocument(const invoicing::CurrentEstimate &estimat
     printWrapped(h.REM);
     if (delivery == Delivery::EMail) {
         handOff(estimate.billToEmail, title, QStringLiteral("Estimate ") + QString::number(h.EstNo));
-        restartScript();
     }
 }
 
@@ -440,13 +438,7 @@ void DocumentBuilder::PackingListDocument(const invoicing::CurrentInvoice &invoi
 {
     ReportState &state = m_run.state;
     state.titleLines = {QStringLiteral("Packing List")};
-    if (!state.script.isEmpty()) {
-        AddRow(state);
-        set(state, 0, QStringLiteral("EJECT"));
-        state.rowsOnPage = 0;
-    }
-    AddLetterhead();
-    AddTitleRows(state);
+    startDocument();
     AddRow(state);
     AddRow(state);
     AddRow(state);
@@ -485,13 +477,7 @@ void DocumentBuilder::StatementDocument(const std::vector<StatementLine> &lines,
 {
     ReportState &state = m_run.state;
     const core::Locale &locale = m_run.store.locale;
-    if (!state.script.isEmpty()) {
-        AddRow(state);
-        set(state, 0, QStringLiteral("EJECT"));
-        state.rowsOnPage = 0;
-    }
-    AddLetterhead();
-    AddTitleRows(state);
+    startDocument();
     AddRow(state);
     AddRow(state);
     set(state, 0, QStringLiteral("L00To:"));
@@ -529,11 +515,16 @@ void DocumentBuilder::StatementDocument(const std::vector<StatementLine> &lines,
     if (delivery == Delivery::EMail) {
         handOff(email, QStringLiteral("Account Statement"),
                 QStringLiteral("Statement to ") + line(billTo, 0));
-        restartScript();
     }
 }
 
 void DocumentBuilder::handOff(const QString &email, const QString &title, const QString &name)
+{
+    send(email, title, name);
+    restartScript();
+}
+
+void DocumentBuilder::send(const QString &email, const QString &title, const QString &name)
 {
     const QString address = email.trimmed();
     if (address.size() <= 3) {

@@ -83,7 +83,13 @@ private:
     void fitToPage();
     // Starts the script afresh for the next e-mailed document, the page measure kept.
     void restartScript();
+    // A document after another in the same script starts a new sheet; each opens with the
+    // letterhead and the title rows (state.titleLines).
+    void startDocument();
+    // Sends the document built so far to `email` (skipped, and named in the tally, without a
+    // usable address), then restarts the script for the next one.
     void handOff(const QString &email, const QString &title, const QString &name);
+    void send(const QString &email, const QString &title, const QString &name);
     void addTotalsRow(const QString &label, double amount);
     void printWrapped(const QString &text);
     // The discount, subtotal, computed lines and total of a document, from its items; the
