@@ -303,6 +303,19 @@ void DocumentEditor::Line2Exit()
     showTotal(amounts().total, true);
 }
 
+bool DocumentEditor::finishSave(int &selection, long storedRecord, const QString &question,
+                                const std::function<void()> &startNew)
+{
+    m_grid->blank();
+    if (selection > 0) return true;
+    if (!m_store.prompts().confirmYesNo(question)) {
+        selection = int(storedRecord);
+        return true;
+    }
+    startNew();
+    return false;
+}
+
 void DocumentEditor::itemsChanged()
 {
     const Parts p = parts();

@@ -114,6 +114,12 @@ protected:
     void BEditItmClick();
     // Recomputes the computed lines and redisplays, after the item list changed.
     void itemsChanged();
+    // After a Save that stored the document (its lists already emptied by the subclass): the
+    // grid emptied; then, unless the pick loop has chosen already (`selection` set), the
+    // question "Add another ...?". No makes the stored record the selection and closes (true);
+    // Yes runs `startNew` and keeps the window open (false).
+    bool finishSave(int &selection, long storedRecord, const QString &question,
+                    const std::function<void()> &startNew);
 
     // A document button in the row above "Save"; or one placed elsewhere by the subclass.
     QPushButton *addActionButton(invoicing::DocumentAction action, const char *objectName,

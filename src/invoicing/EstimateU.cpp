@@ -166,22 +166,17 @@ bool TEstimate::BtnSaveClick()
     m_number->setText(core::numberKey(h.EstNo, 6));
     if (!stored) return false;
 
-    int &selection = m_store.selection.estimate;
-    const long storedRecord = m_estimate.record;
     m_estimate.items.clear();
     m_estimate.billTo = invoicing::EmptyAddress();
-    m_grid->blank();
-    if (selection > 0) return true;
-    if (!prompts.confirmYesNo(QStringLiteral("Add another Estimate?"))) {
-        selection = int(storedRecord);
-        return true;
-    }
-    invoicing::StartNewEstimate(m_store, m_estimate,
-                                core::dayFromDate(core::Clock::current().today()));
-    display();
-    showAddress();
-    m_customerButton->setFocus();
-    return false;
+    return finishSave(m_store.selection.estimate, m_estimate.record,
+                      QStringLiteral("Add another Estimate?"), [this] {
+                          invoicing::StartNewEstimate(
+                              m_store, m_estimate,
+                              core::dayFromDate(core::Clock::current().today()));
+                          display();
+                          showAddress();
+                          m_customerButton->setFocus();
+                      });
 }
 
 void TEstimate::BtnDeleteClick()

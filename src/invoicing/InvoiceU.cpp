@@ -341,22 +341,16 @@ bool TInvoice::BtnSaveClick()
     m_number->setText(core::numberKey(h.IvNo, 6));
     if (!stored) return false;
 
-    int &selection = m_store.selection.invoice;
-    const long storedRecord = m_invoice.record;
     m_invoice.items.clear();
     m_invoice.payments.clear();
     m_invoice.billTo = invoicing::EmptyAddress();
-    m_grid->blank();
-    if (selection > 0) return true;
-    if (!prompts.confirmYesNo(QStringLiteral("Add another invoice?"))) {
-        selection = int(storedRecord);
-        return true;
-    }
-    invoicing::StartNewInvoice(m_store, m_invoice, today());
-    display();
-    showAddresses();
-    m_billToButton->setFocus();
-    return false;
+    return finishSave(m_store.selection.invoice, m_invoice.record,
+                      QStringLiteral("Add another invoice?"), [this] {
+                          invoicing::StartNewInvoice(m_store, m_invoice, today());
+                          display();
+                          showAddresses();
+                          m_billToButton->setFocus();
+                      });
 }
 
 void TInvoice::BtnDeleteClick()
