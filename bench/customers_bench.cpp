@@ -13,6 +13,8 @@
 // in --work (default: DIR.work) and not timed; DIR itself is only read. At the end: the peak
 // resident memory of the process, peak-rss-mb <MB>.
 
+#include "BenchReportUi.h"
+#include "BenchSupport.h"
 #include "core/Dates.h"
 #include "core/Prompts.h"
 #include "core/Status.h"
@@ -32,25 +34,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <time.h>
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double day(const char *text)
-{
-    return core::dayFromDate(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
-}
 
 // Remembers when each status text was shown.
 class TimedStatus final : public core::StatusSink
@@ -68,32 +55,6 @@ public:
         return 0;
     }
     std::vector<std::pair<QString, Clock::time_point>> marks;
-};
-
-// The group of the command line chosen at once, the date of the command line, no viewer.
-class BenchUi final : public reports::ReportUi
-{
-public:
-    BenchUi(int group, double date) : m_group(group), m_date(date) {}
-    bool chooseDateSpan(reports::ReportState &) override { return false; }
-    bool chooseSingleDate(reports::ReportState &state, const QString &, const QString &) override
-    {
-        state.startDate = m_date;
-        state.cancelled = false;
-        return true;
-    }
-    bool pickProduct() override { return false; }
-    bool pick(masters::PickTable) override { return false; }
-    mail::MailSender::Outcome sendMail(const mail::MailMessage &) override
-    {
-        return mail::MailSender::Outcome::Failed;
-    }
-    void showViewer(reports::ReportState &) override {}
-    masters::GroupSelection chooseGroups() override { return {m_group}; }
-
-private:
-    int m_group;
-    double m_date;
 };
 
 // The files of a table and of the tags its group file names.
@@ -136,14 +97,16 @@ int main(int argc, char **argv)
         else if (a == "--runs") runs = std::atoi(argv[i + 1]);
         else if (a == "--work") work = argv[i + 1];
     }
-    if (dir.empty() || group < 1 || !after || day(after) == 0 || runs < 1) {
+    if (dir.empty() || group < 1 || !after || bench::isoDay(after) == 0 || runs < 1) {
         std::fprintf(stderr, "usage: customers_bench --dir DIR --group G --delete-after "
                              "YYYY-MM-DD [--runs N] [--work DIR]\n");
         return 2;
     }
     if (work.empty()) work = dir + ".work";
     core::ScriptedPrompts prompts;
-    BenchUi ui(group, day(after));
+    bench::ReportAnswers ui;
+    ui.groups = {group};
+    ui.singleDate = bench::isoDay(after);
     reports::ReportState state;
 
     data::DataStore store(QString::fromStdString(dir), prompts, [] { std::exit(1); });
@@ -159,12 +122,12 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         TimedStatus status;
         reports::ReportRun reportRun{store, state, status, ui};
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = bench::cpuSeconds();
         const auto t0 = Clock::now();
         reports::CustomerProfileReport(reportRun, reports::ProfileChoice::Groups);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::printf("profile group %d customers %ld of %ld rows %d seconds %.3f cpu %.3f\n", group,
-                    members, all, state.script.rowCount(), seconds, cpuSeconds() - cpu0);
+                    members, all, state.script.rowCount(), seconds, bench::cpuSeconds() - cpu0);
         std::fflush(stdout);
     }
     state.script.reset(2);
@@ -182,11 +145,11 @@ int main(int argc, char **argv)
         prompts.clear();
         TimedStatus status;
         reports::ReportRun reportRun{copy, state, status, ui};
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = bench::cpuSeconds();
         const auto t0 = Clock::now();
         reports::DeleteInactiveCustomers(reportRun);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        const double cpu = cpuSeconds() - cpu0;
+        const double cpu = bench::cpuSeconds() - cpu0;
         const QString said = prompts.shown().value(0);
         const long deleted = said.mid(said.indexOf(u' ') + 1).section(u' ', 0, 0).toLong();
         std::printf("delete customers %ld deleted %ld seconds %.3f cpu %.3f copy %.3f walk %.3f "
@@ -198,8 +161,6 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     fs::remove_all(work);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-rss-mb %.1f\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak-rss-mb %.1f\n", bench::peakMemoryMb());
     return 0;
 }

@@ -12,6 +12,8 @@
 // and at the end the peak resident memory of the process: peak-rss-mb <MB>.
 
 #include "SmtpTestServer.h"
+#include "BenchReportUi.h"
+#include "BenchSupport.h"
 #include "core/Dates.h"
 #include "core/Prompts.h"
 #include "core/Status.h"
@@ -34,63 +36,15 @@
 #include <functional>
 #include <string>
 
-#include <sys/resource.h>
-#include <time.h>
-
 namespace {
-
-class NoStatus final : public core::StatusSink
-{
-public:
-    void showStatus(const QString &) override {}
-    void showProgress(int) override {}
-};
-
-// The period of the command line, and mail through a real sender; the viewer is timed apart.
-class BenchUi final : public reports::ReportUi
-{
-public:
-    double start = 0, end = 0;
-    std::function<mail::MailSender::Outcome(const mail::MailMessage &)> send;
-
-    bool chooseDateSpan(reports::ReportState &state) override
-    {
-        state.startDate = start;
-        state.endDate = end;
-        return true;
-    }
-    bool chooseSingleDate(reports::ReportState &, const QString &, const QString &) override
-    {
-        return false;
-    }
-    bool pickProduct() override { return false; }
-    bool pick(masters::PickTable) override { return false; }
-    mail::MailSender::Outcome sendMail(const mail::MailMessage &message) override
-    {
-        return send ? send(message) : mail::MailSender::Outcome::Failed;
-    }
-    void showViewer(reports::ReportState &) override {}
-};
-
-double day(const char *text)
-{
-    return core::dayFromDate(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
-}
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 void timed(const char *step, const std::function<long()> &work)
 {
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const long count = work();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%s %ld seconds %.3f cpu %.3f\n", step, count, wall, cpuSeconds() - cpu0);
+    std::printf("%s %ld seconds %.3f cpu %.3f\n", step, count, wall, bench::cpuSeconds() - cpu0);
     std::fflush(stdout);
 }
 
@@ -110,7 +64,7 @@ int main(int argc, char **argv)
         else if (a == "--mail-day") mailDay = argv[i + 1];
         else if (a == "--pdf") pdf = argv[i + 1];
     }
-    if (dir.empty() || !from || !to || day(from) == 0 || day(to) == 0) {
+    if (dir.empty() || !from || !to || bench::isoDay(from) == 0 || bench::isoDay(to) == 0) {
         std::fprintf(stderr, "usage: documents_bench --dir DIR --from YYYY-MM-DD --to YYYY-MM-DD "
                              "[--mail-day YYYY-MM-DD] [--pdf FILE]\n");
         return 2;
@@ -123,10 +77,10 @@ int main(int argc, char **argv)
     store.LoadQLR3A();
     store.closeAll();
 
-    NoStatus status;
-    BenchUi ui;
-    ui.start = day(from);
-    ui.end = day(to);
+    bench::NoStatus status;
+    bench::ReportAnswers ui;
+    ui.start = bench::isoDay(from);
+    ui.end = bench::isoDay(to);
     reports::ReportState state;
     state.locale = store.locale;
     state.reportFont = QFont(QStringLiteral("DejaVu Sans"), 10);
@@ -181,7 +135,7 @@ int main(int argc, char **argv)
         store.settings.MailAddr = QStringLiteral("office@example.com");
         mail::MailSender sender(store.settings, prompts);
         ui.send = [&sender](const mail::MailMessage &m) { return sender.send(m); };
-        ui.start = ui.end = day(mailDay);
+        ui.start = ui.end = bench::isoDay(mailDay);
         timed("email", [&] {
             reports::InvoiceBatch(run, reports::BatchChoice::ByDates,
                                   reports::InvoiceMode::Invoice, reports::Delivery::EMail);
@@ -190,8 +144,6 @@ int main(int argc, char **argv)
         std::printf("email-summary %s\n", qPrintable(prompts.shown().value(prompts.shown().size() - 1)
                                                          .section(QStringLiteral("\r\n"), 0, 0)));
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-rss-mb %.1f\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak-rss-mb %.1f\n", bench::peakMemoryMb());
     return 0;
 }

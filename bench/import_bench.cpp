@@ -8,6 +8,7 @@
 //   lines <N> added <n> updated <n> seconds <wall> peak-rss-kb <ru_maxrss of the process>
 // Flushes wait for the disk at the end of the import, as they do for a user.
 
+#include "BenchSupport.h"
 #include "core/Cp1252.h"
 #include "core/Prompts.h"
 #include "core/Status.h"
@@ -27,13 +28,6 @@
 using data::TableId;
 
 namespace {
-
-class NoStatus final : public core::StatusSink
-{
-public:
-    void showStatus(const QString &) override {}
-    void showProgress(int) override {}
-};
 
 QString text(DATA4 *d, const char *field)
 {
@@ -95,7 +89,7 @@ int main(int argc, char **argv)
     import::ClearFormat(store.importFormat, customers ? 1 : 2);
     for (int slot = 1; slot <= (customers ? 13 : 4); ++slot)
         store.importFormat.values[size_t(slot)] = slot;
-    NoStatus status;
+    bench::NoStatus status;
     const auto start = std::chrono::steady_clock::now();
     const import::ImportResult r = import::RunImport(
         store, customers ? import::ImportKind::Customers : import::ImportKind::Products, path, 1,

@@ -17,6 +17,8 @@
 
 #include "LiteralValuation.h"
 
+#include "BenchReportUi.h"
+#include "BenchSupport.h"
 #include "core/Clock.h"
 #include "core/Dates.h"
 #include "core/Prompts.h"
@@ -35,56 +37,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <time.h>
-
 namespace {
 
 using data::TableId;
-
-class NoStatus final : public core::StatusSink
-{
-public:
-    void showStatus(const QString &) override {}
-    void showProgress(int) override {}
-};
-
-// The period and the date given on the command line, and no viewer.
-class BenchUi final : public reports::ReportUi
-{
-public:
-    BenchUi(double start, double end) : m_start(start), m_end(end) {}
-    bool chooseDateSpan(reports::ReportState &state) override
-    {
-        state.startDate = m_start;
-        state.endDate = m_end;
-        state.cancelled = false;
-        return true;
-    }
-    bool chooseSingleDate(reports::ReportState &state, const QString &, const QString &) override
-    {
-        state.startDate = m_end;
-        state.cancelled = false;
-        return true;
-    }
-    bool pickProduct() override { return false; }
-    bool pick(masters::PickTable) override { return false; }
-    mail::MailSender::Outcome sendMail(const mail::MailMessage &) override
-    {
-        return mail::MailSender::Outcome::Failed;
-    }
-    void showViewer(reports::ReportState &) override {}
-
-private:
-    double m_start, m_end;
-};
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 double wallSeconds()
 {
@@ -118,11 +73,11 @@ void literalRun(data::DataStore &store, const char *name, const std::vector<doub
         products.push_back(store.product);
     }
     std::vector<reports::Valuation> literal;
-    const double cpu0 = cpuSeconds(), t0 = wallSeconds();
+    const double cpu0 = bench::cpuSeconds(), t0 = wallSeconds();
     for (const double d : dates)
         for (const data::ProductBuffer &p : products)
             literal.push_back(testsupport::LiteralValueProduct(store, p, d, fifo));
-    const double seconds = wallSeconds() - t0, cpu = cpuSeconds() - cpu0;
+    const double seconds = wallSeconds() - t0, cpu = bench::cpuSeconds() - cpu0;
 
     const std::optional<reports::StockBook> book = reports::StockBook::Read(store);
     if (!book) std::exit(1);
@@ -183,8 +138,11 @@ int main(int argc, char **argv)
     store.settings.fifo = fifo;
 
     const double start = core::dayFromDate(date(from)), end = core::dayFromDate(date(to));
-    NoStatus status;
-    BenchUi ui(start, end);
+    bench::NoStatus status;
+    bench::ReportAnswers ui;
+    ui.start = start;
+    ui.end = end;
+    ui.singleDate = end;
     reports::ReportState state;
     state.locale = store.locale;
     const struct
@@ -202,10 +160,10 @@ int main(int argc, char **argv)
         for (const auto &r : reportsToRun) {
             if (!only.empty() && only != r.name) continue;
             reports::ReportRun reportRun{store, state, status, ui};
-            const double cpu0 = cpuSeconds(), t0 = wallSeconds();
+            const double cpu0 = bench::cpuSeconds(), t0 = wallSeconds();
             r.generator(reportRun);
             std::printf("%s %s rows %d seconds %.3f cpu %.3f\n", r.name, method.c_str(),
-                        state.script.rowCount(), wallSeconds() - t0, cpuSeconds() - cpu0);
+                        state.script.rowCount(), wallSeconds() - t0, bench::cpuSeconds() - cpu0);
             std::fflush(stdout);
         }
     }
@@ -217,8 +175,6 @@ int main(int argc, char **argv)
         if (only.empty() || only == "cost-of-goods-sold")
             literalRun(store, "cost-of-goods-sold", {start - 1, end}, fifo);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-rss-mb %.1f\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak-rss-mb %.1f\n", bench::peakMemoryMb());
     return 0;
 }

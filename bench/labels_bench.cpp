@@ -13,6 +13,7 @@
 // then the load average before and after each step, and the peak resident memory of the
 // process: peak-rss-mb <MB>. The counts are taken apart from the run, off the clock.
 
+#include "BenchSupport.h"
 #include "core/Dates.h"
 #include "core/Prompts.h"
 #include "core/Status.h"
@@ -35,17 +36,7 @@
 #include <set>
 #include <string>
 
-#include <sys/resource.h>
-#include <time.h>
-
 namespace {
-
-class NoStatus final : public core::StatusSink
-{
-public:
-    void showStatus(const QString &) override {}
-    void showProgress(int) override {}
-};
 
 // The first stock into the PDF file; every group; the period of the command line.
 class BenchUi final : public labels::LabelUi
@@ -82,18 +73,6 @@ public:
     bool pick(masters::PickTable) override { return false; }
 };
 
-double day(const char *text)
-{
-    return core::dayFromDate(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
-}
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 std::string loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -115,11 +94,11 @@ int pagesOf(const QString &pdf)
 void timed(const char *step, const QString &pdf, long labels, const std::function<void()> &work)
 {
     const std::string before = loadAverage();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     work();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = bench::cpuSeconds() - cpu0;
     std::printf("%s %ld seconds %.3f cpu %.3f pages %d\n", step, labels, wall, cpu, pagesOf(pdf));
     std::printf("load-before %s load-after %s\n", before.c_str(), loadAverage().c_str());
     std::fflush(stdout);
@@ -171,7 +150,8 @@ int main(int argc, char **argv)
         else if (a == "--from") from = argv[i + 1];
         else if (a == "--to") to = argv[i + 1];
     }
-    if (dir.empty() || (from && day(from) == 0) || (to && day(to) == 0) || bool(from) != bool(to)) {
+    if (dir.empty() || (from && bench::isoDay(from) == 0) || (to && bench::isoDay(to) == 0) ||
+        bool(from) != bool(to)) {
         std::fprintf(stderr, "usage: labels_bench --dir DIR [--pdf FILE] "
                              "[--from YYYY-MM-DD --to YYYY-MM-DD]\n");
         return 2;
@@ -198,7 +178,7 @@ int main(int argc, char **argv)
     const long customers = d4recCountDo(store.data(data::TableId::CUST6));
     store.closeAll();
 
-    NoStatus status;
+    bench::NoStatus status;
     BenchUi ui(store);
     ui.pdf = QString::fromStdString(pdf);
     reports::ReportState state;
@@ -209,8 +189,8 @@ int main(int argc, char **argv)
     timed("customers", ui.pdf, customers,
           [&] { labels::RunLabels(run, labels::LabelKind::CustomerGroups); });
     if (from) {
-        ui.start = day(from);
-        ui.end = day(to);
+        ui.start = bench::isoDay(from);
+        ui.end = bench::isoDay(to);
         ui.pdf = QString::fromStdString(pdf).replace(QStringLiteral(".pdf"),
                                                      QStringLiteral("-statements.pdf"));
         const long owing = owingCustomers(store, ui.start, ui.end);
@@ -219,8 +199,6 @@ int main(int argc, char **argv)
     }
     if (!prompts.shown().isEmpty())
         std::printf("messages %s\n", qPrintable(prompts.shown().join(QStringLiteral(" | "))));
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-rss-mb %.1f\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak-rss-mb %.1f\n", bench::peakMemoryMb());
     return 0;
 }

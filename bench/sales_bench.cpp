@@ -10,6 +10,8 @@
 // (cpu: the process's CPU time for the report) and at the end the peak resident memory of the
 // process: peak-rss-mb <MB>.
 
+#include "BenchReportUi.h"
+#include "BenchSupport.h"
 #include "core/Dates.h"
 #include "core/Prompts.h"
 #include "core/Status.h"
@@ -25,68 +27,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <sys/resource.h>
-#include <time.h>
-
-namespace {
-
-class NoStatus final : public core::StatusSink
-{
-public:
-    void showStatus(const QString &) override {}
-    void showProgress(int) override {}
-};
-
-// The period given on the command line, the first product, and no viewer.
-class BenchUi final : public reports::ReportUi
-{
-public:
-    BenchUi(data::DataStore &store, double start, double end)
-        : m_store(store), m_start(start), m_end(end)
-    {
-    }
-    bool chooseDateSpan(reports::ReportState &state) override
-    {
-        state.startDate = m_start;
-        state.endDate = m_end;
-        state.cancelled = false;
-        return true;
-    }
-    bool chooseSingleDate(reports::ReportState &, const QString &, const QString &) override
-    {
-        return false;
-    }
-    bool pickProduct() override
-    {
-        DATA4 *products = m_store.data(data::TableId::Prod5);
-        return d4top(products) == 0;
-    }
-    bool pick(masters::PickTable) override { return false; }
-    mail::MailSender::Outcome sendMail(const mail::MailMessage &) override
-    {
-        return mail::MailSender::Outcome::Failed;
-    }
-    void showViewer(reports::ReportState &) override {}
-
-private:
-    data::DataStore &m_store;
-    double m_start, m_end;
-};
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double day(const char *text)
-{
-    return core::dayFromDate(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     std::string dir;
@@ -101,7 +41,8 @@ int main(int argc, char **argv)
         else if (a == "--runs") runs = std::atoi(argv[i + 1]);
         else if (a == "--only") only = argv[i + 1];
     }
-    if (dir.empty() || !from || !to || day(from) == 0 || day(to) == 0 || runs < 1) {
+    if (dir.empty() || !from || !to || bench::isoDay(from) == 0 || bench::isoDay(to) == 0 ||
+        runs < 1) {
         std::fprintf(stderr, "usage: sales_bench --dir DIR --from YYYY-MM-DD --to YYYY-MM-DD "
                              "[--runs N] [--only REPORT]\n");
         return 2;
@@ -116,11 +57,14 @@ int main(int argc, char **argv)
 
     if (!store.OpenINV7()) return 1;
     const long inPeriod = reports::CountPeriod(store, reports::PeriodSource::Invoices,
-                                               day(from), day(to)).count;
+                                               bench::isoDay(from), bench::isoDay(to)).count;
     store.closeAll();
 
-    NoStatus status;
-    BenchUi ui(store, day(from), day(to));
+    bench::NoStatus status;
+    bench::ReportAnswers ui;
+    ui.start = bench::isoDay(from);
+    ui.end = bench::isoDay(to);
+    ui.firstProduct = &store;
     reports::ReportState state;
     state.locale = store.locale;
     const struct
@@ -140,18 +84,16 @@ int main(int argc, char **argv)
         for (const auto &r : reportsToRun) {
             if (!only.empty() && only != r.name) continue;
             reports::ReportRun reportRun{store, state, status, ui};
-            const double cpu0 = cpuSeconds();
+            const double cpu0 = bench::cpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             r.generator(reportRun);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             std::printf("%s invoices-in-period %ld rows %d seconds %.3f cpu %.3f\n", r.name,
-                        inPeriod, state.script.rowCount(), seconds, cpuSeconds() - cpu0);
+                        inPeriod, state.script.rowCount(), seconds, bench::cpuSeconds() - cpu0);
             std::fflush(stdout);
         }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-rss-mb %.1f\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak-rss-mb %.1f\n", bench::peakMemoryMb());
     return 0;
 }
