@@ -1,9 +1,11 @@
 #pragma once
 // What the benchmark programs share: a status sink that shows nothing, the process's CPU time
-// and peak memory, and days from the ISO dates of their command lines.
+// and peak memory, days from the ISO dates of their command lines, and a data store started
+// with its settings read.
 
 #include "core/Dates.h"
 #include "core/Status.h"
+#include "data/DataStore.h"
 
 #include <QDate>
 #include <QString>
@@ -40,6 +42,18 @@ inline double peakMemoryMb()
 inline double isoDay(const char *text)
 {
     return core::dayFromDate(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
+}
+
+// Starts the engine and reads the settings record, as the program does when it opens; false
+// when the settings table cannot be read.
+inline bool startWithSettings(data::DataStore &store)
+{
+    store.startEngine();
+    if (!store.OpenQLR3A()) return false;
+    d4top(store.data(data::TableId::QLR3A));
+    store.LoadQLR3A();
+    store.closeAll();
+    return true;
 }
 
 } // namespace bench

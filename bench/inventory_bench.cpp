@@ -129,11 +129,7 @@ int main(int argc, char **argv)
     core::Clock::setCurrent(&clock);
     core::ScriptedPrompts prompts;
     data::DataStore store(QString::fromStdString(dir), prompts, [] { std::exit(1); });
-    store.startEngine();
-    if (!store.OpenQLR3A()) return 1;
-    d4top(store.data(TableId::QLR3A));
-    store.LoadQLR3A();
-    store.closeAll();
+    if (!bench::startWithSettings(store)) return 1;
     const bool fifo = method == "fifo";
     store.settings.fifo = fifo;
 

@@ -158,12 +158,7 @@ int main(int argc, char **argv)
     }
     core::ScriptedPrompts prompts;
     data::DataStore store(QString::fromStdString(dir), prompts, [] { std::exit(1); });
-    store.startEngine();
-    if (!store.OpenQLR3A())
-        return 1;
-    d4top(store.data(data::TableId::QLR3A));
-    store.LoadQLR3A();
-    store.closeAll();
+    if (!bench::startWithSettings(store)) return 1;
 
     // A common sheet of 30: 2.625 x 1 inch labels, three across, half an inch from the top.
     store.OpenLABELS();

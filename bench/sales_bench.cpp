@@ -49,11 +49,7 @@ int main(int argc, char **argv)
     }
     core::ScriptedPrompts prompts;
     data::DataStore store(QString::fromStdString(dir), prompts, [] { std::exit(1); });
-    store.startEngine();
-    if (!store.OpenQLR3A()) return 1;
-    d4top(store.data(data::TableId::QLR3A));
-    store.LoadQLR3A();
-    store.closeAll();
+    if (!bench::startWithSettings(store)) return 1;
 
     if (!store.OpenINV7()) return 1;
     const long inPeriod = reports::CountPeriod(store, reports::PeriodSource::Invoices,
