@@ -14,6 +14,7 @@
 #include "labels/LabelGeometry.h"
 #include "reports/PainterDevice.h"
 #include "reports/QtPrinter.h"
+#include "support/PrintQueue.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -24,9 +25,7 @@
 #include <QFontMetrics>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +36,10 @@ using testsupport::day;
 
 namespace {
 
-QString run(const QString &program, const QStringList &args, bool *ok = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    const bool finished = p.waitForFinished(60000);
-    if (ok)
-        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using testsupport::cupsPdfFolder;
+using testsupport::runProgram;
+using testsupport::TestQueue;
+using testsupport::waitForJob;
 
 struct Word
 {
@@ -59,7 +53,7 @@ QList<Word> wordsOf(const QString &pdf)
 {
     bool ok = false;
     const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &ok);
+        runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &ok);
     EXPECT_TRUE(ok) << "pdftotext -bbox failed on " << pdf.toStdString();
     QList<Word> words;
     int page = 0;
@@ -115,70 +109,8 @@ FontFrame fontFrameOf(const QString &pdf)
 int pagesOf(const QString &pdf)
 {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                          .match(run(QStringLiteral("pdfinfo"), {pdf}));
+                                          .match(runProgram(QStringLiteral("pdfinfo"), {pdf}));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-// A cups-pdf queue of the test's own, removed again at the end; `error` says why there is
-// none (cupsd not running, cups-pdf missing), and the test then fails rather than passing
-// unseen. The queue turns jobs into PostScript with pdftocairo, which keeps the fonts' text
-// mapping; Ghostscript's default turns them into Type 3 glyphs that pdftotext cannot read.
-struct TestQueue
-{
-    QString name;
-    QString error;
-
-    explicit TestQueue(QString queue) : name(std::move(queue))
-    {
-        bool ok = false;
-        // lpstat exits with 0 whether or not the scheduler runs: its text says which.
-        const QString scheduler = run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &ok);
-        if (!ok || !scheduler.contains(QLatin1String("scheduler is running"))) {
-            error = QStringLiteral("no CUPS scheduler is running: start cupsd (scripts/test does)");
-            return;
-        }
-        const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
-        if (!QFileInfo::exists(ppd)) {
-            error = QStringLiteral("cups-pdf is not installed (scripts/setup)");
-            return;
-        }
-        run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
-                                        QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
-                                        QStringLiteral("-P"), ppd, QStringLiteral("-o"),
-                                        QStringLiteral("pdftops-renderer-default=pdftocairo")},
-            &ok);
-        if (!ok)
-            error = QStringLiteral("lpadmin could not add the queue ") + name;
-    }
-    ~TestQueue() { run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}); }
-};
-
-// Where cups-pdf writes its jobs: ~/PDF unless its configuration says otherwise.
-QString cupsPdfFolder()
-{
-    QString out = QDir::homePath() + QStringLiteral("/PDF");
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QString &line : QString::fromUtf8(conf.readAll()).split(u'\n'))
-            if (line.startsWith(QLatin1String("Out ")))
-                out = line.mid(4).trimmed().replace(QStringLiteral("${HOME}"), QDir::homePath());
-    }
-    return out;
-}
-
-// The job cups-pdf wrote under the job's name (other programs print into the same folder),
-// once it has been left alone for half a second; empty after a minute without it.
-QString waitForJob(const QString &folder, const QString &jobName)
-{
-    for (int wait = 0; wait < 600; ++wait) {
-        QThread::msleep(100);
-        const QFileInfoList files = QDir(folder).entryInfoList(
-            {QStringLiteral("*") + jobName + QStringLiteral("*.pdf")}, QDir::Files);
-        for (const QFileInfo &f : files)
-            if (f.size() > 0 && f.lastModified().msecsTo(QDateTime::currentDateTime()) > 500)
-                return f.absoluteFilePath();
-    }
-    return {};
 }
 
 // Three labels across, 2.625 x 1 inch, 1/8 inch apart, half an inch from the top and 3/16
@@ -393,7 +325,7 @@ TEST_F(RealOutput, APdfFileShowsThePrintersSheets)
 
     auto pageSize = [](const QString &file) {
         return QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+)"))
-            .match(run(QStringLiteral("pdfinfo"), {file}))
+            .match(runProgram(QStringLiteral("pdfinfo"), {file}))
             .captured(1);
     };
     EXPECT_EQ(pageSize(pdf), pageSize(job));

@@ -3,6 +3,7 @@
 // pdftotext and rendered with pdftoppm.
 
 #include "support/ModalScript.h"
+#include "support/PrintQueue.h"
 #include "support/TempDir.h"
 
 #include "core/Prompts.h"
@@ -24,17 +25,20 @@
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 using namespace reports;
 
 namespace {
+
+using testsupport::cupsPdfFolder;
+using testsupport::runProgram;
+using testsupport::TestQueue;
+using testsupport::waitForJob;
 
 constexpr int kWidth = 60;
 const QString kFace = QStringLiteral("DejaVu Sans Mono");
@@ -64,16 +68,6 @@ void buildScript(ReportState &state, core::Prompts &prompts)
     row({QStringLiteral("EJECT")});
     row({QStringLiteral("C30Third page"), QStringLiteral("IL01/nonexistent/logo.bmp")},
         QStringLiteral("S 1.00 1.00"));
-}
-
-QString run(const QString &program, const QStringList &args, bool *ok = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    const bool finished = p.waitForFinished(60000);
-    if (ok)
-        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 struct Gray
@@ -138,12 +132,12 @@ QList<double> checkOutput(const QString &pdf, const testsupport::TempDir &dir, i
                           bool readableText = true)
 {
     bool ok = false;
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf}, &ok);
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf}, &ok);
     EXPECT_TRUE(ok) << "pdfinfo failed on " << pdf.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))))
         << info.toStdString();
 
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf,
+    const QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf,
                                                            QStringLiteral("-")}, &ok);
     EXPECT_TRUE(ok);
     const QStringList pages = text.split(u'\f');
@@ -184,7 +178,7 @@ QList<double> checkOutput(const QString &pdf, const testsupport::TempDir &dir, i
     }
 
     const QString prefix = QString::fromStdString(dir.file("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
+    runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
                                      QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
                                      QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix},
         &ok);
@@ -273,7 +267,7 @@ TEST(PrintOutput, SaveAsPdfKeepsEveryRowOfLongPages)
     const QString pdf = saveAsPdf(state, prompts, QString::fromStdString(dir.file("long.pdf")));
     bool ok = false;
     const QStringList pages =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &ok)
+        runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &ok)
             .split(u'\f');
     ASSERT_TRUE(ok);
     ASSERT_GE(pages.size(), 3);
@@ -324,71 +318,6 @@ TEST(PrintOutput, SaveAsPdfAsksBeforeReplacingTheNameWithItsExtension)
     EXPECT_TRUE(old.readAll().startsWith("%PDF"));
 }
 
-namespace {
-
-// A cups-pdf queue of the test's own, removed again at the end. Needs cupsd (scripts/test starts
-// it) and root to add a queue: without them `error` says why and the test fails, rather than
-// passing unseen.
-struct TestQueue
-{
-    QString name;
-    QString error;
-
-    explicit TestQueue(QString queue) : name(std::move(queue))
-    {
-        bool ok = false;
-        // lpstat exits with 0 whether or not the scheduler runs: its text says which.
-        const QString scheduler = run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &ok);
-        if (!ok || !scheduler.contains(QLatin1String("scheduler is running"))) {
-            error = QStringLiteral("no CUPS scheduler is running: start cupsd (scripts/test does)");
-            return;
-        }
-        const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
-        if (!QFileInfo::exists(ppd)) {
-            error = QStringLiteral("cups-pdf is not installed (scripts/setup)");
-            return;
-        }
-        run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
-                                        QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
-                                        QStringLiteral("-P"), ppd},
-            &ok);
-        if (!ok)
-            error = QStringLiteral("lpadmin could not add the queue ") + name;
-    }
-    ~TestQueue() { run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}); }
-};
-
-// Where cups-pdf writes its jobs: ~/PDF unless its configuration says otherwise.
-QString cupsPdfFolder()
-{
-    QString out = QDir::homePath() + QStringLiteral("/PDF");
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QString &line : QString::fromUtf8(conf.readAll()).split(u'\n'))
-            if (line.startsWith(QLatin1String("Out ")))
-                out = line.mid(4).trimmed().replace(QStringLiteral("${HOME}"), QDir::homePath());
-    }
-    return out;
-}
-
-// The first PDF written in `folder` since `started` and left alone for half a second; empty
-// after a minute without one.
-QString waitForJob(const QString &folder, const QDateTime &started)
-{
-    for (int wait = 0; wait < 600; ++wait) {
-        QThread::msleep(100);
-        const QFileInfoList files =
-            QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-        for (const QFileInfo &f : files)
-            if (f.lastModified() >= started && f.size() > 0 &&
-                f.lastModified().msecsTo(QDateTime::currentDateTime()) > 500)
-                return f.absoluteFilePath();
-    }
-    return {};
-}
-
-} // namespace
-
 // "Print" in the viewer's menu, on a real queue through Qt's printing path.
 TEST(PrintOutput, ThroughARealPrintQueue)
 {
@@ -412,7 +341,9 @@ TEST(PrintOutput, ThroughARealPrintQueue)
     }
     EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(u'\n').toStdString();
 
-    const QString pdf = waitForJob(out, started);
+    // cups-pdf names the file after the job ("Quillory report"); the label tests print into
+    // the same folder at the same time.
+    const QString pdf = waitForJob(out, QStringLiteral("Quillory_report"), started);
     ASSERT_FALSE(pdf.isEmpty()) << "no job arrived in " << out.toStdString();
     testsupport::TempDir dir;
     checkOutput(pdf, dir, 150, false);
@@ -473,7 +404,7 @@ TEST(PrintOutput, PrinterSetupKeepsTheChosenPrinterAndItsSettings)
         const QString pdf = saveAsPdf(state, prompts, QString::fromStdString(dir.file("l.pdf")));
         const QRegularExpressionMatch size =
             QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
-                .match(run(QStringLiteral("pdfinfo"), {pdf}));
+                .match(runProgram(QStringLiteral("pdfinfo"), {pdf}));
         ASSERT_TRUE(size.hasMatch());
         EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
         prompts.clear();
