@@ -4,6 +4,7 @@
 // the current printer.
 
 #include "MainU.h"
+#include "ProgramFixture.h"
 #include "ReportCommands.h"
 #include "labels/KeptPrinter.h"
 #include "masters/MasterRecords.h"
@@ -35,31 +36,13 @@ class LabelCommandsTest : public QObject
 
     // The supplied tables with one label stock, a group, customer Abbot with two invoices of
     // today that are partly unpaid, and an estimate; labels go to a recording printer.
-    struct Program
+    struct Program : testsupport::ProgramOnSuppliedData
     {
-        QTemporaryDir dir;
-        core::ScriptedPrompts prompts;
-        int exits = 0;
-        std::unique_ptr<data::DataStore> store;
-        std::unique_ptr<TMain> window;
         testsupport::KeptRecordingPrinter printer;
 
         Program()
         {
-            for (auto &e : stdfs::directory_iterator(QUILLORY_SUPPLIED_DATA))
-                stdfs::copy_file(e.path(),
-                                 stdfs::path(dir.path().toStdString()) / e.path().filename());
-            store = std::make_unique<data::DataStore>(dir.path(), prompts, [this] { ++exits; });
-            window = std::make_unique<TMain>(*store, prompts, [this] { ++exits; });
-            store->startEngine();
-            core::RecordingStatus quiet;
-            data::RebuildIndexes(*store, quiet, true);
-            store->OpenQLR3A();
-            d4top(store->data(TableId::QLR3A));
-            store->LoadQLR3A();
-            store->settings.ByCust = true;
-            store->closeAll();
-            window->updateMenuActionState();
+            readSettings([](data::Settings &s) { s.ByCust = true; });
             window->reports().state().printer = &printer;
             window->reports().state().reportFont = QFont(QStringLiteral("Sans"), 10);
 

@@ -3,6 +3,7 @@
 // viewer; Cancel in the date span and an empty period show no report.
 
 #include "MainU.h"
+#include "ProgramFixture.h"
 #include "ReportCommands.h"
 #include "StatusBarSink.h"
 #include "core/Clock.h"
@@ -53,31 +54,14 @@ class ReportCommandsTest : public QObject
 {
     Q_OBJECT
 
-    struct Program
+    struct Program : testsupport::ProgramOnSuppliedData
     {
-        QTemporaryDir dir;
-        core::ScriptedPrompts prompts;
-        int exits = 0;
-        std::unique_ptr<data::DataStore> store;
-        std::unique_ptr<TMain> window;
         reports::RecordingPrinter printer;
 
         Program()
         {
-            for (auto &e : stdfs::directory_iterator(QUILLORY_SUPPLIED_DATA))
-                stdfs::copy_file(e.path(),
-                                 stdfs::path(dir.path().toStdString()) / e.path().filename());
-            store = std::make_unique<data::DataStore>(dir.path(), prompts, [this] { ++exits; });
-            window = std::make_unique<TMain>(*store, prompts, [this] { ++exits; });
-            store->startEngine();
-            core::RecordingStatus quiet;
-            data::RebuildIndexes(*store, quiet, true);
             // The settings record, as start-up reads it.
-            QVERIFY(store->OpenQLR3A());
-            d4top(store->data(data::TableId::QLR3A));
-            store->LoadQLR3A();
-            store->closeAll();
-            window->updateMenuActionState();
+            readSettings();
             // Pages are measured on a printer of fixed size, whatever this machine has.
             window->reports().state().printer = &printer;
         }
