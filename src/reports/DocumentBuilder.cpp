@@ -153,6 +153,18 @@ void DocumentBuilder::startDocument()
     AddTitleRows(state);
 }
 
+void DocumentBuilder::addAddressRows(const QString &caption, const QStringList &lines)
+{
+    ReportState &state = m_run.state;
+    AddRow(state);
+    set(state, 0, QStringLiteral("L00") + caption);
+    set(state, 1, QStringLiteral("L10") + line(lines, 0));
+    for (int i = 1; i < lines.size(); ++i) {
+        AddRow(state);
+        set(state, 1, QStringLiteral("L10") + lines.at(i));
+    }
+}
+
 void DocumentBuilder::AddLetterhead()
 {
     ReportState &state = m_run.state;
@@ -365,13 +377,7 @@ void DocumentBuilder::InvoiceDocument(const invoicing::CurrentInvoice &invoice,
     }
     if (h.ShipTo != h.CuNo) {
         AddRow(state);
-        AddRow(state);
-        set(state, 0, QStringLiteral("L00Ship To:"));
-        set(state, 1, QStringLiteral("L10") + line(invoice.shipTo, 0));
-        for (int i = 1; i < invoice.shipTo.size(); ++i) {
-            AddRow(state);
-            set(state, 1, QStringLiteral("L10") + invoice.shipTo.at(i));
-        }
+        addAddressRows(QStringLiteral("Ship To:"), invoice.shipTo);
     }
     AddColumnHeadings(state);
     addItemRows(invoice.items, h.CuNo);
@@ -441,13 +447,7 @@ void DocumentBuilder::PackingListDocument(const invoicing::CurrentInvoice &invoi
     startDocument();
     AddRow(state);
     AddRow(state);
-    AddRow(state);
-    set(state, 0, QStringLiteral("L00Ship To:"));
-    set(state, 1, QStringLiteral("L10") + line(invoice.shipTo, 0));
-    for (int i = 1; i < invoice.shipTo.size(); ++i) {
-        AddRow(state);
-        set(state, 1, QStringLiteral("L10") + invoice.shipTo.at(i));
-    }
+    addAddressRows(QStringLiteral("Ship To:"), invoice.shipTo);
     AddRow(state);
     AddRow(state);
     set(state, 0, QStringLiteral("L00Invoice No:  ") + QString::number(invoice.header.IvNo));
@@ -479,13 +479,7 @@ void DocumentBuilder::StatementDocument(const std::vector<StatementLine> &lines,
     const core::Locale &locale = m_run.store.locale;
     startDocument();
     AddRow(state);
-    AddRow(state);
-    set(state, 0, QStringLiteral("L00To:"));
-    set(state, 1, QStringLiteral("L10") + line(billTo, 0));
-    for (int i = 1; i < billTo.size(); ++i) {
-        AddRow(state);
-        set(state, 1, QStringLiteral("L10") + billTo.at(i));
-    }
+    addAddressRows(QStringLiteral("To:"), billTo);
     AddColumnHeadings(state);
     double charges = 0, payments = 0, due = 0;
     for (const StatementLine &l : lines) {

@@ -90,6 +90,8 @@ private:
     // usable address), then restarts the script for the next one.
     void handOff(const QString &email, const QString &title, const QString &name);
     void send(const QString &email, const QString &title, const QString &name);
+    // A caption ("Ship To:") beside the first line of an address list, its other lines below.
+    void addAddressRows(const QString &caption, const QStringList &lines);
     void addTotalsRow(const QString &label, double amount);
     void printWrapped(const QString &text);
     // The discount, subtotal, computed lines and total of a document, from its items; the
