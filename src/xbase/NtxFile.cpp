@@ -387,41 +387,54 @@ NtxFile::Page *NtxFile::load(uint32_t address, std::string *error)
         fail(error, "page " + std::to_string(address) + " is outside the file");
         return nullptr;
     }
-    Page *run[kReadAhead];
-    run[0] = m_cache->acquire(this, error);
-    if (!run[0]) return nullptr;
-    run[0]->pins = 1;
-    // The pages after it that are not cached come in the same read, as long as frames can be
-    // had; they are pinned until read, so that getting one does not take back another.
-    const size_t first = address / kPageSize;
+    Page *wanted = m_cache->acquire(this, error);
+    if (!wanted) return nullptr;
+    wanted->pins = 1;
+    // The pages next to it that are not cached come in the same read, as long as frames can
+    // be had: the ones after it, or the ones before it while the cursor walks backwards (a
+    // walk's leaves lie in file order). They are pinned until read, so that getting one does
+    // not take back another.
+    const size_t at = address / kPageSize;
+    const bool backwards = m_walkDirection < 0;
     const size_t most = std::clamp<size_t>(m_cache->budget() / 4, 1, kReadAhead);
-    size_t k = 1;
+    Page *ahead[kReadAhead];
+    size_t k = 0;
     std::string ignored;
-    while (k < most && first + k < m_slots.size() && !m_slots[first + k]) {
+    while (k + 1 < most) {
+        // Page 0 is the file's header.
+        if (backwards ? at < k + 2 : at + k + 1 >= m_slots.size()) break;
+        if (m_slots[backwards ? at - k - 1 : at + k + 1]) break;
         Page *p = m_cache->acquire(this, &ignored, true);
         if (!p) break;
         p->pins = 1;
-        run[k++] = p;
+        ahead[k++] = p;
     }
+    // The run in file order.
+    const size_t first = backwards ? at - k : at;
+    Page *run[kReadAhead];
+    for (size_t i = 0; i < k; ++i) run[backwards ? k - 1 - i : i + 1] = ahead[i];
+    run[backwards ? k : 0] = wanted;
+    const size_t pages = k + 1;
     unsigned char *buffers[kReadAhead];
-    for (size_t i = 0; i < k; ++i) buffers[i] = run[i]->bytes;
-    const long long got = m_file.readScattered(address, buffers, k, kPageSize);
+    for (size_t i = 0; i < pages; ++i) buffers[i] = run[i]->bytes;
+    const long long got = m_file.readScattered(first * kPageSize, buffers, pages, kPageSize);
     if (got < 0) {
         fail(error, "cannot read page " + std::to_string(address) + ": " + fs::lastErrorText());
-        for (size_t i = 0; i < k; ++i) m_cache->release(run[i]);
+        for (size_t i = 0; i < pages; ++i) m_cache->release(run[i]);
         return nullptr;
     }
-    for (size_t i = 0; i < k; ++i) {
+    for (size_t i = 0; i < pages; ++i) {
         Page *p = run[i];
         // A page past the end of the file reads as zeros (only the last page may be short).
         const long long have =
             std::clamp<long long>(got - (long long)(i * kPageSize), 0, kPageSize);
         std::memset(p->bytes + have, 0, size_t(kPageSize - have));
         p->pins = 0;
-        p->address = uint32_t(address + i * kPageSize);
-        if (i == 0) {
+        p->address = uint32_t((first + i) * kPageSize);
+        if (p == wanted) {
             if (!checkPage(p->address, p->bytes, error)) {
-                for (size_t j = 0; j < k; ++j) m_cache->release(run[j]);
+                // The pages before it in the run are cached already; the rest go back.
+                for (size_t j = i; j < pages; ++j) m_cache->release(run[j]);
                 return nullptr;
             }
             p->referenced = true;
@@ -432,7 +445,7 @@ NtxFile::Page *NtxFile::load(uint32_t address, std::string *error)
         }
         m_slots[first + i] = p;
     }
-    return run[0];
+    return wanted;
 }
 
 bool NtxFile::evict(Page *frame, std::string *error)
@@ -638,8 +651,26 @@ template <class After> int firstKeyOutOfOrder(const unsigned char *bytes, int n,
     return 0;
 }
 
+#if defined(XBASE_KEYORDER_WIDE)
+[[XBASE_KEYORDER_WIDE_TARGET]] int firstKeyOutOfOrderWide(const unsigned char *bytes, int n,
+                                                           size_t length)
+{
+    const unsigned char *prev = bytes + getU16(bytes + 2) + 8;
+    for (int i = 1; i < n; ++i) {
+        const unsigned char *key = bytes + getU16(bytes + 2 + 2 * i) + 8;
+        if (keyorder::keyAfterWide(prev, key, length)) return i;
+        prev = key;
+    }
+    return 0;
+}
+#endif
+
 int firstKeyOutOfOrder(const unsigned char *bytes, int n, size_t length)
 {
+#if defined(XBASE_KEYORDER_WIDE)
+    if (length <= 64 && keyorder::wideSupported())
+        return firstKeyOutOfOrderWide(bytes, n, length);
+#endif
     if (length <= 8)
         return firstKeyOutOfOrder(bytes, n, [length](const unsigned char *a, const unsigned char *b) {
             return keyAfter(a, b, length);
@@ -844,6 +875,18 @@ bool NtxFile::prev(bool *moved, std::string *error)
     return !*moved || (countWalk(-1, 1, error) && settle(error));
 }
 
+// A long walk gives back each leaf it leaves behind: it will not come back to it, and a scan
+// of a large tag then cycles through a few frames, read into memory the processor has just
+// used, instead of pushing the pages of every other tag out of the cache and having the
+// system clear a fresh frame for each page read. Branch pages stay: the walk passes them
+// again. A changed page stays until it is written.
+void NtxFile::leaveLeaf(Page *p)
+{
+    if (m_walked < kScanPages * uint64_t(m_maxKeys) || p->dirty || p->pins) return;
+    m_slots[p->address / kPageSize] = nullptr;
+    m_cache->release(p);
+}
+
 bool NtxFile::stepNext(bool *moved, std::string *error)
 {
     *moved = false;
@@ -866,6 +909,7 @@ bool NtxFile::stepNext(bool *moved, std::string *error)
         *moved = !m_path.empty();
         return !*moved || checkStep(1, error);
     }
+    leaveLeaf(p);
     m_path.pop_back();
     while (!m_path.empty()) {
         Step &up = m_path.back();
@@ -901,6 +945,7 @@ bool NtxFile::stepPrev(bool *moved, std::string *error)
         *moved = !m_path.empty();
         return !*moved || checkStep(-1, error);
     }
+    leaveLeaf(p);
     m_path.pop_back();
     while (!m_path.empty()) {
         Step &up = m_path.back();

@@ -260,6 +260,9 @@ private:
                walkTooLong(error);
     }
     bool walkTooLong(std::string *error);
+    // A walk that has passed this many pages' worth of entries is taken for a scan.
+    static constexpr uint64_t kScanPages = 8;
+    void leaveLeaf(Page *p);
     bool descendLeftmost(uint32_t page, std::string *error);
     bool descendRightmost(uint32_t page, std::string *error);
     bool findPath(const char *key, uint32_t recno, std::vector<Step> *path, bool *found,

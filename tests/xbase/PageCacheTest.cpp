@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,22 @@ protected:
         EXPECT_EQ(n, expected) << tag;
     }
 
+    // Seeks every key of the tags: their pages are all read and kept (a long walk gives its
+    // leaves back as it goes).
+    void readEveryPage(std::initializer_list<const char *> tags)
+    {
+        for (const char *tag : tags) {
+            d4tagSelectP(d, d4tag(d, tag));
+            for (int i = 1; i <= kRecords; ++i) {
+                const std::string n = std::to_string(i);
+                const std::string key = std::string(tag) == "CCUNO"
+                                            ? std::string(6 - n.size(), ' ') + n
+                                            : "N" + std::to_string((i * 7919) % kRecords);
+                ASSERT_EQ(d4seek(d, key.c_str()), 0) << tag << " " << key;
+            }
+        }
+    }
+
     TempDir dir;
     std::string base;
     CODE4 *c = nullptr;
@@ -105,10 +122,34 @@ TEST_F(PageCacheTest, CursorKeepsItsPlaceWhenAnotherTagEvictsItsPage)
     EXPECT_EQ(d4recNo(d), order[150]);
 }
 
+TEST_F(PageCacheTest, ALongWalkCyclesThroughAFewFrames)
+{
+    // Opened afresh, nothing of the tags is cached; CNAME has some 170 leaves.
+    ASSERT_EQ(d4close(d), 0);
+    d = d4open(c, base.c_str());
+    ASSERT_NE(d, nullptr) << code4errorText(c);
+    ASSERT_NO_FATAL_FAILURE(walk("CNAME", kRecords));
+    EXPECT_LE(c->pageCache().framesHeld(), 60u);
+    // Backwards alike, and the pages given back are read again when asked for.
+    d4tagSelectP(d, d4tag(d, "CNAME"));
+    int n = 0;
+    std::string previous = "~";
+    int rc = d4bottom(d);
+    for (; rc == 0; rc = d4skip(d, -1), ++n) {
+        const std::string name = f4str(d4field(d, "NAME"));
+        ASSERT_GE(previous, name) << n;
+        previous = name;
+    }
+    ASSERT_EQ(rc, 4) << code4errorText(c);
+    EXPECT_EQ(n, kRecords);
+    EXPECT_LE(c->pageCache().framesHeld(), 60u);
+    ASSERT_EQ(d4seek(d, "N1234"), 0);
+    EXPECT_EQ(std::string(f4str(d4field(d, "NAME"))), "N1234" + std::string(35, ' '));
+}
+
 TEST_F(PageCacheTest, PackGivesThePagesBackFirst)
 {
-    ASSERT_NO_FATAL_FAILURE(walk("CNAME", kRecords));
-    ASSERT_NO_FATAL_FAILURE(walk("CCUNO", kRecords));
+    ASSERT_NO_FATAL_FAILURE(readEveryPage({"CNAME", "CCUNO"}));
     EXPECT_GT(c->pageCache().framesHeld(), 150u);
     d4tagSelectP(d, nullptr);
     for (long r = 5; r <= kRecords; r += 5) {
@@ -124,7 +165,7 @@ TEST_F(PageCacheTest, PackGivesThePagesBackFirst)
 
 TEST_F(PageCacheTest, LoweredBudgetTakesEffectAtTheNextRead)
 {
-    ASSERT_NO_FATAL_FAILURE(walk("CNAME", kRecords));
+    ASSERT_NO_FATAL_FAILURE(readEveryPage({"CNAME"}));
     ASSERT_GT(c->pageCache().framesHeld(), 100u);
     c->pageCache().setBudget(6);
     d4tagSelectP(d, d4tag(d, "CCUNO"));
