@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define XBASE_KEYORDER_WIDE 1
+#endif
 
 namespace xbase::keyorder {
 
@@ -67,5 +71,41 @@ inline uint64_t wordAt(const unsigned char *p)
 #endif
     return std::memcmp(a, b, length) > 0;
 }
+
+#if defined(XBASE_KEYORDER_WIDE)
+// The same for processors with byte comparisons on 32- and 64-byte registers (AVX-512 BW and
+// VL): a key of up to 64 bytes is read whole into one register, the bytes past it masked to
+// zero (and not read), and one comparison gives the bits of the bytes that differ and another
+// those where a's is the greater; the answer is the greater-bit at the lowest differing one.
+// Keys of up to 32 bytes take the narrower registers, which do not slow the processor down.
+// Callers check wideSupported() first; keys longer than 64 bytes go to keyAfter.
+#define XBASE_KEYORDER_WIDE_TARGET gnu::target("avx512bw,avx512vl,bmi,bmi2")
+[[XBASE_KEYORDER_WIDE_TARGET]] inline bool keyAfterWide(const unsigned char *a,
+                                                        const unsigned char *b, size_t length)
+{
+    if (length <= 32) {
+        const __mmask32 m = __mmask32(_bzhi_u32(~0u, unsigned(length)));
+        const __m256i x = _mm256_maskz_loadu_epi8(m, a), y = _mm256_maskz_loadu_epi8(m, b);
+        const uint32_t differs = _mm256_cmpneq_epu8_mask(x, y);
+        const uint32_t greater = _mm256_cmpgt_epu8_mask(x, y);
+        return (greater & differs & (0u - differs)) != 0;
+    }
+    const __mmask64 m = __mmask64(_bzhi_u64(~uint64_t(0), unsigned(length)));
+    const __m512i x = _mm512_maskz_loadu_epi8(m, a), y = _mm512_maskz_loadu_epi8(m, b);
+    const uint64_t differs = _mm512_cmpneq_epu8_mask(x, y);
+    const uint64_t greater = _mm512_cmpgt_epu8_mask(x, y);
+    return (greater & differs & (uint64_t(0) - differs)) != 0;
+}
+
+inline bool wideSupported()
+{
+    static const bool yes = __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("bmi2");
+    return yes;
+}
+#else
+inline bool wideSupported() { return false; }
+#endif
 
 } // namespace xbase::keyorder
