@@ -442,6 +442,55 @@ TEST_F(CrashSafetyTest, OpeningWhileAnotherProcessAppendsNeverSeesDamage)
                 opened, inUse, lastCount);
 }
 
+// The race above made certain: a writer holding the table has written the header's count
+// of an append before its records (the order of some other programs). An opener must find
+// the table in use, not damaged, and the table whole once the writer is done.
+TEST_F(CrashSafetyTest, AWriterHalfwayThroughAnAppendIsNotTakenForDamage)
+{
+    ASSERT_NO_FATAL_FAILURE(fill(10, 0));
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Writing, as the program does it: a table opened shared is taken alone for the
+        // first change and kept so until it is closed.
+        CODE4 *c = code4initP();
+        DATA4 *d = d4open(c, base.c_str());
+        if (!d || d4appendBlank(d) != 0) _exit(2);
+        f4assignLong(d4field(d, "CUNO"), 11);
+        if (d4flush(d) != 0) _exit(2);
+        const int fd = ::open((base + ".dbf").c_str(), O_RDWR);
+        const unsigned char ahead[4] = {16, 0, 0, 0}, whole[4] = {11, 0, 0, 0};
+        char b = 'y';
+        if (fd < 0 || pwrite(fd, ahead, 4, 4) != 4 || write(ready[1], &b, 1) != 1) _exit(3);
+        if (read(done[0], &b, 1) != 1 || pwrite(fd, whole, 4, 4) != 4) _exit(4);
+        ::close(fd);
+        code4initUndoP(c);
+        _exit(0);
+    }
+    char b = 0;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    ASSERT_EQ(b, 'y');
+    CODE4 *c = code4initP();
+    DATA4 *d = d4open(c, base.c_str());
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(c->errorCode(), xbase::e4lock) << c->errorText();
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    code4errorCode(c, 0);
+    d = d4open(c, base.c_str());
+    ASSERT_NE(d, nullptr) << c->errorText();
+    ASSERT_EQ(d4recCountDo(d), 11);
+    ASSERT_EQ(d4go(d, 11), 0);
+    EXPECT_EQ(f4long(d4field(d, "CUNO")), 11);
+    code4initUndoP(c);
+}
+
 TEST_F(CrashSafetyTest, SharedReadersCoexistButOnlyOneMayWrite)
 {
     ASSERT_NO_FATAL_FAILURE(fill(10, 0));
