@@ -1,6 +1,8 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <system_error>
 
@@ -16,11 +18,22 @@ Engine::~Engine()
 
 void Engine::releaseLater(std::vector<File> files)
 {
-    waitForReleases();
+    // The ones done by now are reaped; the others go on beside the new one, so that a small
+    // table packed after a large one does not wait for the large one's blocks.
+    std::erase_if(m_releasing, [](Release &r) {
+        if (!r.done->load()) return false;
+        r.thread.join();
+        return true;
+    });
     // Under the fault-injection tests' watcher everything happens in order on one thread.
     if (fileops::watched()) return;  // the files close here, as `files` goes
+    auto done = std::make_shared<std::atomic<bool>>(false);
     try {
-        m_releasing = std::thread([held = std::move(files)]() mutable { held.clear(); });
+        std::thread t([held = std::move(files), done]() mutable {
+            held.clear();
+            done->store(true);
+        });
+        m_releasing.push_back({std::move(t), std::move(done)});
     } catch (const std::system_error &) {
         // No thread to be had: they close here.
     }
@@ -28,7 +41,8 @@ void Engine::releaseLater(std::vector<File> files)
 
 void Engine::waitForReleases()
 {
-    if (m_releasing.joinable()) m_releasing.join();
+    for (Release &r : m_releasing) r.thread.join();
+    m_releasing.clear();
 }
 
 int Engine::setErrorCode(int code)

@@ -8,6 +8,7 @@
 #include "PageCache.h"
 #include "Table.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,7 +82,12 @@ private:
     int m_flushGroups = 0;
     PageCache m_pageCache;  // before the tables: their tags give their pages back to it
     std::vector<std::unique_ptr<Table>> m_tables;
-    std::thread m_releasing;
+    struct Release
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Release> m_releasing;
 };
 
 } // namespace xbase
