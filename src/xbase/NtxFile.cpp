@@ -875,14 +875,16 @@ bool NtxFile::prev(bool *moved, std::string *error)
     return !*moved || (countWalk(-1, 1, error) && settle(error));
 }
 
-// A long walk gives back each leaf it leaves behind: it will not come back to it, and a scan
-// of a large tag then cycles through a few frames, read into memory the processor has just
-// used, instead of pushing the pages of every other tag out of the cache and having the
-// system clear a fresh frame for each page read. Branch pages stay: the walk passes them
-// again. A changed page stays until it is written.
+// A long walk through a full cache gives back each leaf it leaves behind: it will not come
+// back to it, and a scan of a large tag then cycles through a few frames, read into memory
+// the processor has just used, instead of pushing the pages of every other tag out of the
+// cache. While the cache has room the leaves stay, for the next walk. Branch pages stay: the
+// walk passes them again. A changed page stays until it is written.
 void NtxFile::leaveLeaf(Page *p)
 {
-    if (m_walked < kScanPages * uint64_t(m_maxKeys) || p->dirty || p->pins) return;
+    if (m_walked < kScanPages * uint64_t(m_maxKeys) || p->dirty || p->pins ||
+        m_cache->framesHeld() < m_cache->budget())
+        return;
     m_slots[p->address / kPageSize] = nullptr;
     m_cache->release(p);
 }

@@ -28,6 +28,7 @@
 #include "File.h"
 #include "PageCache.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -160,6 +161,12 @@ public:
     // seek checks that each page it descends into lies between the keys that lead to it.
     // The verifier turns the checks off for its own walk, which reports every such entry.
     void setOrderChecks(bool on) { m_orderChecks = on; }
+    // How many of its pages are in the cache now.
+    size_t pagesCached() const
+    {
+        return size_t(std::count_if(m_slots.begin(), m_slots.end(),
+                                    [](const Page *p) { return p != nullptr; }));
+    }
 
     // Changes. The entry (key, recno) is added, or removed; removing an entry that is not
     // there is an error (the index does not match its table).

@@ -122,14 +122,20 @@ TEST_F(PageCacheTest, CursorKeepsItsPlaceWhenAnotherTagEvictsItsPage)
     EXPECT_EQ(d4recNo(d), order[150]);
 }
 
-TEST_F(PageCacheTest, ALongWalkCyclesThroughAFewFrames)
+TEST_F(PageCacheTest, ALongWalkThroughAFullCacheLeavesTheOtherTagsPages)
 {
-    // Opened afresh, nothing of the tags is cached; CNAME has some 170 leaves.
+    // Opened afresh, nothing of the tags is cached. CCUNO's pages are all read; then a walk
+    // of CNAME (some 170 leaves) through a cache that holds 120.
     ASSERT_EQ(d4close(d), 0);
     d = d4open(c, base.c_str());
     ASSERT_NE(d, nullptr) << code4errorText(c);
+    c->pageCache().setBudget(120);
+    ASSERT_NO_FATAL_FAILURE(readEveryPage({"CCUNO"}));
+    xbase::NtxFile &numbers = d4tag(d, "CCUNO")->file();
+    const size_t numberPages = numbers.pagesCached();
+    ASSERT_GT(numberPages, 40u);
     ASSERT_NO_FATAL_FAILURE(walk("CNAME", kRecords));
-    EXPECT_LE(c->pageCache().framesHeld(), 60u);
+    EXPECT_GE(numbers.pagesCached() + 20, numberPages);
     // Backwards alike, and the pages given back are read again when asked for.
     d4tagSelectP(d, d4tag(d, "CNAME"));
     int n = 0;
@@ -142,9 +148,13 @@ TEST_F(PageCacheTest, ALongWalkCyclesThroughAFewFrames)
     }
     ASSERT_EQ(rc, 4) << code4errorText(c);
     EXPECT_EQ(n, kRecords);
-    EXPECT_LE(c->pageCache().framesHeld(), 60u);
+    EXPECT_GE(numbers.pagesCached() + 20, numberPages);
     ASSERT_EQ(d4seek(d, "N1234"), 0);
     EXPECT_EQ(std::string(f4str(d4field(d, "NAME"))), "N1234" + std::string(35, ' '));
+    // While the cache has room, a walk keeps what it read, for the next one.
+    c->pageCache().setBudget(1000);
+    ASSERT_NO_FATAL_FAILURE(walk("CNAME", kRecords));
+    EXPECT_GT(d4tag(d, "CNAME")->file().pagesCached(), 160u);
 }
 
 TEST_F(PageCacheTest, PackGivesThePagesBackFirst)
