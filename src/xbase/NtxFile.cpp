@@ -33,6 +33,14 @@ void layoutPage(unsigned char *page, int maxKeys, int itemSize, int n)
 
 unsigned char *slot(unsigned char *page, int i) { return page + getU16(page + 2 + 2 * i); }
 
+// The record number of a sorted entry, stored big-endian after its key so that the entries
+// sort by key, then record number, as bytes.
+uint32_t getU32BE(const unsigned char *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) |
+           uint32_t(p[3]);
+}
+
 } // namespace
 
 int NtxFile::maxKeysFor(int keyLength)
@@ -166,12 +174,42 @@ bool NtxFile::Builder::add(const unsigned char *key, uint32_t recno, std::string
     putU32(s, 0);
     putU32(s + 4, recno);
     copyShort(s + 8, key, kl);
-    if (++m_inLeaf == m_leafSize) {
-        m_page = nullptr;
-        m_inLeaf = 0;
-        ++m_leaf;
-        m_wantSeparator = m_leaf < m_leaves;
-        if (!m_writer->commit()) return ioFail(error);
+    return ++m_inLeaf < m_leafSize || endLeaf(error);
+}
+
+bool NtxFile::Builder::endLeaf(std::string *error)
+{
+    m_page = nullptr;
+    m_inLeaf = 0;
+    ++m_leaf;
+    m_wantSeparator = m_leaf < m_leaves;
+    return m_writer->commit() || ioFail(error);
+}
+
+bool NtxFile::Builder::addSorted(const SortedEntries &entries, std::string *error)
+{
+    const size_t kl = size_t(m_keyLength), stride = kl + 4;
+    const unsigned char *e = entries.data;
+    const unsigned char *const end = entries.data + entries.count * stride;
+    while (e < end) {
+        // A separator, the first entry of a leaf, and the entries past the count announced
+        // take the one-at-a-time way; the rest of a leaf is filled in one loop.
+        const uint64_t room = uint64_t(m_leafSize - m_inLeaf);
+        if (m_wantSeparator || !m_page || m_added + room > m_count) {
+            if (!add(e, getU32BE(e + kl), error)) return false;
+            e += stride;
+            continue;
+        }
+        const uint64_t run = std::min<uint64_t>(room, uint64_t(end - e) / stride);
+        unsigned char *s = m_page + slotBase(m_maxKeys) + m_inLeaf * m_itemSize;
+        for (uint64_t i = 0; i < run; ++i, s += m_itemSize, e += stride) {
+            putU32(s, 0);
+            putU32(s + 4, getU32BE(e + kl));
+            copyShort(s + 8, e, kl);
+        }
+        m_added += run;
+        m_inLeaf += int(run);
+        if (m_inLeaf == m_leafSize && !endLeaf(error)) return false;
     }
     return true;
 }
@@ -210,8 +248,7 @@ bool NtxFile::Builder::finish(std::string *error)
                     unsigned char *s = p + firstSlot + i * m_itemSize;
                     const unsigned char *e = seps.data() + (si + uint64_t(i)) * stride;
                     putU32(s, children[ci + uint64_t(i)]);
-                    putU32(s + 4, (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
-                                      (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]));
+                    putU32(s + 4, getU32BE(e + kl));
                     copyShort(s + 8, e, kl);
                 }
                 putU32(p + firstSlot + (k - 1) * m_itemSize, children[ci + uint64_t(k) - 1]);
@@ -257,15 +294,7 @@ bool NtxFile::build(const std::string &path, const std::string &tagName,
                     std::string *error)
 {
     Builder builder(path, tagName, expression, keyLength, entries.count);
-    if (!builder.begin(error)) return false;
-    const size_t kl = size_t(keyLength);
-    for (uint64_t i = 0; i < entries.count; ++i) {
-        const unsigned char *e = entries.data + i * (kl + 4);
-        const uint32_t recno = (uint32_t(e[kl]) << 24) | (uint32_t(e[kl + 1]) << 16) |
-                               (uint32_t(e[kl + 2]) << 8) | uint32_t(e[kl + 3]);
-        if (!builder.add(e, recno, error)) return false;
-    }
-    return builder.finish(error);
+    return builder.begin(error) && builder.addSorted(entries, error) && builder.finish(error);
 }
 
 NtxFile::NtxFile(PageCache *cache)

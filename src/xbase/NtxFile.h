@@ -88,10 +88,13 @@ public:
         Builder &operator=(const Builder &) = delete;
         bool begin(std::string *error);
         bool add(const unsigned char *key, uint32_t recno, std::string *error);
+        // add() for each of `entries`, with the leaves filled a run at a time.
+        bool addSorted(const SortedEntries &entries, std::string *error);
         bool finish(std::string *error);
 
     private:
         bool ioFail(std::string *error);
+        bool endLeaf(std::string *error);
         int leafSize(uint64_t leaf) const;
 
         std::string m_path, m_tagName, m_expression;
