@@ -186,34 +186,6 @@ bool NtxFile::Builder::endLeaf(std::string *error)
     return m_writer->commit() || ioFail(error);
 }
 
-bool NtxFile::Builder::addSorted(const SortedEntries &entries, std::string *error)
-{
-    const size_t kl = size_t(m_keyLength), stride = kl + 4;
-    const unsigned char *e = entries.data;
-    const unsigned char *const end = entries.data + entries.count * stride;
-    while (e < end) {
-        // A separator, the first entry of a leaf, and the entries past the count announced
-        // take the one-at-a-time way; the rest of a leaf is filled in one loop.
-        const uint64_t room = uint64_t(m_leafSize - m_inLeaf);
-        if (m_wantSeparator || !m_page || m_added + room > m_count) {
-            if (!add(e, getU32BE(e + kl), error)) return false;
-            e += stride;
-            continue;
-        }
-        const uint64_t run = std::min<uint64_t>(room, uint64_t(end - e) / stride);
-        unsigned char *s = m_page + slotBase(m_maxKeys) + m_inLeaf * m_itemSize;
-        for (uint64_t i = 0; i < run; ++i, s += m_itemSize, e += stride) {
-            putU32(s, 0);
-            putU32(s + 4, getU32BE(e + kl));
-            copyShort(s + 8, e, kl);
-        }
-        m_added += run;
-        m_inLeaf += int(run);
-        if (m_inLeaf == m_leafSize && !endLeaf(error)) return false;
-    }
-    return true;
-}
-
 bool NtxFile::Builder::finish(std::string *error)
 {
     if (m_added != m_count) {
@@ -289,12 +261,117 @@ bool NtxFile::Builder::finish(std::string *error)
     return true;
 }
 
+// The same file as a Builder writes (a test holds the two to it), from entries that are all
+// at hand: written through the builder one entry at a time, the tags of a new index took a
+// quarter longer to make in the engine benchmark (0.46 s against 0.33 s for four tags of a
+// million keys), though the two take the same time on their own.
 bool NtxFile::build(const std::string &path, const std::string &tagName,
                     const std::string &expression, int keyLength, const SortedEntries &entries,
                     std::string *error)
 {
-    Builder builder(path, tagName, expression, keyLength, entries.count);
-    return builder.begin(error) && builder.addSorted(entries, error) && builder.finish(error);
+    if (keyLength < 1 || keyLength > kMaxKeyLength) {
+        *error = "index " + path + ": key length " + std::to_string(keyLength) +
+                 " is not 1 to 256";
+        return false;
+    }
+    if (expression.size() > 255) {
+        *error = "index " + path + ": the key expression is longer than 255 characters";
+        return false;
+    }
+    const int m = maxKeysFor(keyLength);
+    const int itemSize = keyLength + 8;
+    const std::string &tmp = path;
+    File f;
+    if (!f.open(tmp, File::Mode::Create)) {
+        *error = "cannot create index " + tmp + ": " + fs::lastErrorText();
+        return false;
+    }
+    auto ioFail = [&]() {
+        *error = "cannot write index " + tmp + ": " + fs::lastErrorText();
+        f.close();
+        fs::remove(tmp);
+        return false;
+    };
+    NtxPageWriter writer(f);
+    // Pages are laid out in order, so item i sits at a fixed place.
+    const int firstSlot = slotBase(m);
+    const size_t kl = size_t(keyLength);
+    auto putItem = [&](unsigned char *page, int i, uint32_t child, uint64_t entry) {
+        unsigned char *s = page + firstSlot + i * itemSize;
+        const unsigned char *e = entries.data + entry * (kl + 4);
+        putU32(s, child);
+        putU32(s + 4, getU32BE(e + kl));
+        copyShort(s + 8, e, kl);
+    };
+
+    const uint64_t n = entries.count;
+    uint32_t root = 0;
+    if (n == 0) {
+        unsigned char *p = writer.next(&root);
+        layoutPage(p, m, itemSize, 0);
+    } else {
+        // Leaves: as many as needed, the keys spread evenly, one separator between each two.
+        const uint64_t leaves = n <= uint64_t(m) ? 1 : (n + 1 + m) / (m + 1);
+        const uint64_t inLeaves = n - (leaves - 1);
+        std::vector<uint32_t> children;
+        std::vector<uint64_t> seps;
+        children.reserve(leaves);
+        seps.reserve(leaves);
+        uint64_t pos = 0;
+        for (uint64_t leaf = 0; leaf < leaves; ++leaf) {
+            int size = int(inLeaves / leaves + (leaf < inLeaves % leaves ? 1 : 0));
+            uint32_t address;
+            unsigned char *p = writer.next(&address);
+            layoutPage(p, m, itemSize, size);
+            for (int i = 0; i < size; ++i) putItem(p, i, 0, pos++);
+            children.push_back(address);
+            if (leaf + 1 < leaves) seps.push_back(pos++);
+            if (!writer.commit()) return ioFail();
+        }
+        // Branch levels, bottom-up, until one page (the root) remains.
+        while (children.size() > 1) {
+            const uint64_t c = children.size();
+            const uint64_t pages = (c + m) / (m + 1);
+            std::vector<uint32_t> upChildren;
+            std::vector<uint64_t> upSeps;
+            uint64_t ci = 0, si = 0;
+            for (uint64_t b = 0; b < pages; ++b) {
+                int k = int(c / pages + (b < c % pages ? 1 : 0));  // children of this page
+                uint32_t address;
+                unsigned char *p = writer.next(&address);
+                layoutPage(p, m, itemSize, k - 1);
+                for (int i = 0; i < k - 1; ++i) putItem(p, i, children[ci + i], seps[si + i]);
+                putU32(p + firstSlot + (k - 1) * itemSize, children[ci + k - 1]);
+                ci += k;
+                si += k - 1;
+                upChildren.push_back(address);
+                if (b + 1 < pages) upSeps.push_back(seps[si++]);
+                if (!writer.commit()) return ioFail();
+            }
+            children.swap(upChildren);
+            seps.swap(upSeps);
+        }
+        root = children[0];
+    }
+    if (!writer.drain()) return ioFail();
+
+    unsigned char h[kPageSize] = {};
+    putU16(h, kSignature);
+    putU16(h + kOffVersion, 1);
+    putU32(h + kOffRoot, root);
+    putU32(h + kOffFree, 0);
+    putU16(h + kOffItemSize, uint16_t(itemSize));
+    putU16(h + kOffKeyLength, uint16_t(keyLength));
+    putU16(h + kOffKeyDecimals, 0);
+    putU16(h + kOffMaxKeys, uint16_t(m));
+    putU16(h + kOffHalf, uint16_t(m / 2));
+    std::memcpy(h + kOffExpression, expression.data(), expression.size());
+    std::string name = tagName.substr(0, 10);
+    for (char &ch : name) ch = char(std::toupper((unsigned char)ch));
+    std::memcpy(h + kOffTagName, name.data(), name.size());
+    if (!f.writeAt(0, h, sizeof h)) return ioFail();
+    f.close();
+    return true;
 }
 
 NtxFile::NtxFile(PageCache *cache)

@@ -88,8 +88,6 @@ public:
         Builder &operator=(const Builder &) = delete;
         bool begin(std::string *error);
         bool add(const unsigned char *key, uint32_t recno, std::string *error);
-        // add() for each of `entries`, with the leaves filled a run at a time.
-        bool addSorted(const SortedEntries &entries, std::string *error);
         bool finish(std::string *error);
 
     private:
