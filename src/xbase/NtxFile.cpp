@@ -41,6 +41,27 @@ uint32_t getU32BE(const unsigned char *p)
            uint32_t(p[3]);
 }
 
+// The header of a file written whole, with its root; written last, over page 0.
+bool writeBuiltHeader(File &f, uint32_t root, int keyLength, int maxKeys,
+                      const std::string &expression, const std::string &tagName)
+{
+    unsigned char h[NtxFile::kPageSize] = {};
+    putU16(h, kSignature);
+    putU16(h + kOffVersion, 1);
+    putU32(h + kOffRoot, root);
+    putU32(h + kOffFree, 0);
+    putU16(h + kOffItemSize, uint16_t(keyLength + 8));
+    putU16(h + kOffKeyLength, uint16_t(keyLength));
+    putU16(h + kOffKeyDecimals, 0);
+    putU16(h + kOffMaxKeys, uint16_t(maxKeys));
+    putU16(h + kOffHalf, uint16_t(maxKeys / 2));
+    std::memcpy(h + kOffExpression, expression.data(), expression.size());
+    std::string name = tagName.substr(0, 10);
+    for (char &ch : name) ch = char(std::toupper((unsigned char)ch));
+    std::memcpy(h + kOffTagName, name.data(), name.size());
+    return f.writeAt(0, h, sizeof h);
+}
+
 } // namespace
 
 int NtxFile::maxKeysFor(int keyLength)
@@ -241,21 +262,8 @@ bool NtxFile::Builder::finish(std::string *error)
     }
     if (!m_writer->drain()) return ioFail(error);
 
-    unsigned char h[kPageSize] = {};
-    putU16(h, kSignature);
-    putU16(h + kOffVersion, 1);
-    putU32(h + kOffRoot, root);
-    putU32(h + kOffFree, 0);
-    putU16(h + kOffItemSize, uint16_t(m_itemSize));
-    putU16(h + kOffKeyLength, uint16_t(m_keyLength));
-    putU16(h + kOffKeyDecimals, 0);
-    putU16(h + kOffMaxKeys, uint16_t(m));
-    putU16(h + kOffHalf, uint16_t(m / 2));
-    std::memcpy(h + kOffExpression, m_expression.data(), m_expression.size());
-    std::string name = m_tagName.substr(0, 10);
-    for (char &ch : name) ch = char(std::toupper((unsigned char)ch));
-    std::memcpy(h + kOffTagName, name.data(), name.size());
-    if (!m_file.writeAt(0, h, sizeof h)) return ioFail(error);
+    if (!writeBuiltHeader(m_file, root, m_keyLength, m, m_expression, m_tagName))
+        return ioFail(error);
     m_file.close();
     m_finished = true;
     return true;
@@ -355,21 +363,7 @@ bool NtxFile::build(const std::string &path, const std::string &tagName,
     }
     if (!writer.drain()) return ioFail();
 
-    unsigned char h[kPageSize] = {};
-    putU16(h, kSignature);
-    putU16(h + kOffVersion, 1);
-    putU32(h + kOffRoot, root);
-    putU32(h + kOffFree, 0);
-    putU16(h + kOffItemSize, uint16_t(itemSize));
-    putU16(h + kOffKeyLength, uint16_t(keyLength));
-    putU16(h + kOffKeyDecimals, 0);
-    putU16(h + kOffMaxKeys, uint16_t(m));
-    putU16(h + kOffHalf, uint16_t(m / 2));
-    std::memcpy(h + kOffExpression, expression.data(), expression.size());
-    std::string name = tagName.substr(0, 10);
-    for (char &ch : name) ch = char(std::toupper((unsigned char)ch));
-    std::memcpy(h + kOffTagName, name.data(), name.size());
-    if (!f.writeAt(0, h, sizeof h)) return ioFail();
+    if (!writeBuiltHeader(f, root, keyLength, m, expression, tagName)) return ioFail();
     f.close();
     return true;
 }
