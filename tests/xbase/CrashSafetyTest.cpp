@@ -29,6 +29,51 @@ std::string numberKey(long n)
     return std::string(6 - s.size(), ' ') + s;
 }
 
+// A second process that holds the tables in some state while this one looks: it runs
+// `hold`, says whether that worked, waits for the word to go on, runs `release`, and exits
+// with 0 only when both worked. The engine is its own, made after the fork.
+class OtherProcess
+{
+public:
+    template <class Hold, class Release> OtherProcess(Hold hold, Release release)
+    {
+        if (pipe(m_ready) != 0 || pipe(m_go) != 0) return;
+        m_pid = fork();
+        if (m_pid != 0) return;
+        char b = hold() ? 'y' : 'n';
+        if (write(m_ready[1], &b, 1) != 1 || read(m_go[0], &b, 1) != 1) _exit(2);
+        _exit(b == 'x' && release() ? 0 : 3);
+    }
+    // True once the other process holds what it should.
+    bool holding()
+    {
+        char b = 0;
+        return m_pid > 0 && read(m_ready[0], &b, 1) == 1 && b == 'y';
+    }
+    // Lets it go on; its exit status (-1 when it did not exit).
+    int finish()
+    {
+        if (m_pid <= 0 || write(m_go[1], "x", 1) != 1) return -1;
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A test that stopped early leaves no process waiting: the closed pipe ends it.
+    ~OtherProcess()
+    {
+        for (int fd : {m_ready[0], m_ready[1], m_go[0], m_go[1]})
+            if (fd >= 0) ::close(fd);
+        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    }
+    OtherProcess(const OtherProcess &) = delete;
+    OtherProcess &operator=(const OtherProcess &) = delete;
+
+private:
+    int m_ready[2] = {-1, -1}, m_go[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
 class CrashSafetyTest : public ::testing::Test
 {
 protected:
@@ -338,34 +383,25 @@ TEST_F(CrashSafetyTest, TagsCaughtInTheMiddleOfAChangeAreRebuilt)
 
 TEST_F(CrashSafetyTest, ExclusiveOpenKeepsOtherProcessesOut)
 {
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        CODE4 *c = code4initP();
-        c->accessMode = 1;
-        DATA4 *d = d4open(c, base.c_str());
-        char b = d ? 'y' : 'n';
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        if (read(done[0], &b, 1) != 1) _exit(3);
-        code4initUndoP(c);
-        _exit(0);
-    }
-    char b = 0;
-    ASSERT_EQ(read(ready[0], &b, 1), 1);
-    ASSERT_EQ(b, 'y');
+    CODE4 *other = nullptr;
+    OtherProcess holder(
+        [&] {
+            other = code4initP();
+            other->accessMode = 1;
+            return d4open(other, base.c_str()) != nullptr;
+        },
+        [&] {
+            code4initUndoP(other);
+            return true;
+        });
+    ASSERT_TRUE(holder.holding());
     CODE4 *c = code4initP();
     for (int mode : {0, 1}) {
         c->accessMode = mode;
         EXPECT_EQ(d4open(c, base.c_str()), nullptr) << "access mode " << mode;
         EXPECT_EQ(code4errorCode(c, 0), xbase::e4lock);
     }
-    ASSERT_EQ(write(done[1], "x", 1), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(holder.finish(), 0);
     c->accessMode = 1;
     DATA4 *d = d4open(c, base.c_str());
     EXPECT_NE(d, nullptr) << code4errorText(c);
@@ -448,40 +484,32 @@ TEST_F(CrashSafetyTest, OpeningWhileAnotherProcessAppendsNeverSeesDamage)
 TEST_F(CrashSafetyTest, AWriterHalfwayThroughAnAppendIsNotTakenForDamage)
 {
     ASSERT_NO_FATAL_FAILURE(fill(10, 0));
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Writing, as the program does it: a table opened shared is taken alone for the
-        // first change and kept so until it is closed.
-        CODE4 *c = code4initP();
-        DATA4 *d = d4open(c, base.c_str());
-        if (!d || d4appendBlank(d) != 0) _exit(2);
-        f4assignLong(d4field(d, "CUNO"), 11);
-        if (d4flush(d) != 0) _exit(2);
-        const int fd = ::open((base + ".dbf").c_str(), O_RDWR);
-        const unsigned char ahead[4] = {16, 0, 0, 0}, whole[4] = {11, 0, 0, 0};
-        char b = 'y';
-        if (fd < 0 || pwrite(fd, ahead, 4, 4) != 4 || write(ready[1], &b, 1) != 1) _exit(3);
-        if (read(done[0], &b, 1) != 1 || pwrite(fd, whole, 4, 4) != 4) _exit(4);
-        ::close(fd);
-        code4initUndoP(c);
-        _exit(0);
-    }
-    char b = 0;
-    ASSERT_EQ(read(ready[0], &b, 1), 1);
-    ASSERT_EQ(b, 'y');
+    const unsigned char ahead[4] = {16, 0, 0, 0}, whole[4] = {11, 0, 0, 0};
+    CODE4 *other = nullptr;
+    int fd = -1;
+    OtherProcess writer(
+        [&] {
+            // Writing, as the program does it: a table opened shared is taken alone for the
+            // first change and kept so until it is closed.
+            other = code4initP();
+            DATA4 *d = d4open(other, base.c_str());
+            if (!d || d4appendBlank(d) != 0) return false;
+            f4assignLong(d4field(d, "CUNO"), 11);
+            fd = ::open((base + ".dbf").c_str(), O_RDWR);
+            return d4flush(d) == 0 && fd >= 0 && pwrite(fd, ahead, 4, 4) == 4;
+        },
+        [&] {
+            const bool ok = pwrite(fd, whole, 4, 4) == 4;
+            ::close(fd);
+            code4initUndoP(other);
+            return ok;
+        });
+    ASSERT_TRUE(writer.holding());
     CODE4 *c = code4initP();
     DATA4 *d = d4open(c, base.c_str());
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(c->errorCode(), xbase::e4lock) << c->errorText();
-    ASSERT_EQ(write(done[1], "x", 1), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(writer.finish(), 0);
     code4errorCode(c, 0);
     d = d4open(c, base.c_str());
     ASSERT_NE(d, nullptr) << c->errorText();
@@ -494,23 +522,18 @@ TEST_F(CrashSafetyTest, AWriterHalfwayThroughAnAppendIsNotTakenForDamage)
 TEST_F(CrashSafetyTest, SharedReadersCoexistButOnlyOneMayWrite)
 {
     ASSERT_NO_FATAL_FAILURE(fill(10, 0));
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        CODE4 *c = code4initP();
-        DATA4 *d = d4open(c, base.c_str());
-        char b = (d && d4top(d) == 0) ? 'y' : 'n';
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        if (read(done[0], &b, 1) != 1) _exit(3);
-        code4initUndoP(c);
-        _exit(0);
-    }
-    char b = 0;
-    ASSERT_EQ(read(ready[0], &b, 1), 1);
-    ASSERT_EQ(b, 'y');
+    CODE4 *other = nullptr;
+    OtherProcess reader(
+        [&] {
+            other = code4initP();
+            DATA4 *d = d4open(other, base.c_str());
+            return d && d4top(d) == 0;
+        },
+        [&] {
+            code4initUndoP(other);
+            return true;
+        });
+    ASSERT_TRUE(reader.holding());
     CODE4 *c = code4initP();
     DATA4 *d = d4open(c, base.c_str());
     ASSERT_NE(d, nullptr) << code4errorText(c);
@@ -520,9 +543,7 @@ TEST_F(CrashSafetyTest, SharedReadersCoexistButOnlyOneMayWrite)
     EXPECT_EQ(f4assign(d4field(d, "NAME"), "changed"), xbase::e4lock);
     EXPECT_LT(d4appendBlank(d), 0);
     EXPECT_EQ(d4recCountDo(d), 10);
-    ASSERT_EQ(write(done[1], "x", 1), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_EQ(reader.finish(), 0);
     EXPECT_EQ(f4assign(d4field(d, "NAME"), "changed"), 0);  // alone now
     EXPECT_EQ(d4flush(d), 0);
     code4initUndoP(c);
