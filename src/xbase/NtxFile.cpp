@@ -788,6 +788,42 @@ int firstKeyOutOfOrder(const unsigned char *bytes, int n, size_t length)
     });
 }
 
+// The first item of a page whose key's first `length` bytes do not sort before `key`'s (n
+// when none), by binary search. Where the processor has the wide comparison, each probe is
+// one masked comparison instead of a call to memcmp.
+#if defined(XBASE_KEYORDER_WIDE)
+[[XBASE_KEYORDER_WIDE_TARGET]] int firstNotBelowWide(const unsigned char *bytes, int n,
+                                                      const unsigned char *key, size_t length)
+{
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (keyorder::keyAfterWide(key, bytes + getU16(bytes + 2 + 2 * mid) + 8, length))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+#endif
+
+int firstNotBelow(const unsigned char *bytes, int n, const char *key, size_t length)
+{
+    const auto *k = reinterpret_cast<const unsigned char *>(key);
+#if defined(XBASE_KEYORDER_WIDE)
+    if (length <= 64 && keyorder::wideSupported()) return firstNotBelowWide(bytes, n, k, length);
+#endif
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (std::memcmp(bytes + getU16(bytes + 2 + 2 * mid) + 8, k, length) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 } // namespace
 
 bool NtxFile::checkOrder(Page *p, std::string *error)
@@ -1126,12 +1162,7 @@ NtxFile::Seek NtxFile::seek(const char *key, int length, std::string *error)
         }
         p->prefetch();
         const int n = count(p);
-        int lo = 0, hi = n;  // first item whose key prefix is >= key
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (std::memcmp(item(p, mid) + 8, key, size_t(length)) < 0) lo = mid + 1;
-            else hi = mid;
-        }
+        const int lo = firstNotBelow(p->bytes, n, key, size_t(length));  // key prefix >= key
         m_path.push_back({address, lo});
         const uint32_t child = getU32(item(p, lo));
         if (child != 0) {
