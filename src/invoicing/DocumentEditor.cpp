@@ -316,6 +316,22 @@ bool DocumentEditor::finishSave(int &selection, long storedRecord, const QString
     return false;
 }
 
+void DocumentEditor::deleteDocument(int &selection, const QString &question,
+                                    const std::function<long()> &remove,
+                                    const std::function<void()> &forget)
+{
+    if (!m_store.prompts().confirmOkCancel(question)) return;
+    long last = 0;
+    {
+        BusyCursor busy;
+        last = remove();
+    }
+    forget();
+    m_grid->blank();
+    selection = int(last);
+    closeWith(Deleted);
+}
+
 void DocumentEditor::itemsChanged()
 {
     const Parts p = parts();

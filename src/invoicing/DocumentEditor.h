@@ -120,6 +120,11 @@ protected:
     // Yes runs `startNew` and keeps the window open (false).
     bool finishSave(int &selection, long storedRecord, const QString &question,
                     const std::function<void()> &startNew);
+    // The Delete button's work: `question` asked; on OK `remove` deletes under a busy cursor
+    // and returns the record to select next, `forget` drops the document's parts, the grid is
+    // emptied and the window closes as Deleted.
+    void deleteDocument(int &selection, const QString &question,
+                        const std::function<long()> &remove, const std::function<void()> &forget);
 
     // A document button in the row above "Save"; or one placed elsewhere by the subclass.
     QPushButton *addActionButton(invoicing::DocumentAction action, const char *objectName,

@@ -181,17 +181,12 @@ bool TEstimate::BtnSaveClick()
 
 void TEstimate::BtnDeleteClick()
 {
-    if (!m_store.prompts().confirmOkCancel(
-            QStringLiteral("Are you sure you want to delete this estimate?")))
-        return;
-    long last = 0;
-    {
-        BusyCursor busy;
-        last = invoicing::DeleteEstimate(m_store, m_estimate);
-    }
-    m_estimate.items.clear();
-    m_estimate.billTo = invoicing::EmptyAddress();
-    m_grid->blank();
-    m_store.selection.estimate = int(last);
-    closeWith(Deleted);
+    deleteDocument(
+        m_store.selection.estimate,
+        QStringLiteral("Are you sure you want to delete this estimate?"),
+        [this] { return invoicing::DeleteEstimate(m_store, m_estimate); },
+        [this] {
+            m_estimate.items.clear();
+            m_estimate.billTo = invoicing::EmptyAddress();
+        });
 }

@@ -355,23 +355,17 @@ bool TInvoice::BtnSaveClick()
 
 void TInvoice::BtnDeleteClick()
 {
-    if (!m_store.prompts().confirmOkCancel(
-            QStringLiteral("Are you sure you want to delete this invoice?")))
-        return;
-    long last = 0;
-    {
-        BusyCursor busy;
+    deleteDocument(
+        m_store.selection.invoice, QStringLiteral("Are you sure you want to delete this invoice?"),
         // A new invoice of which nothing was stored removes nothing.
-        last = invoicing::DeleteInvoice(m_store, m_invoice);
-    }
-    m_invoice.items.clear();
-    m_invoice.payments.clear();
-    m_invoice.billTo = invoicing::EmptyAddress();
-    m_invoice.shipTo = invoicing::EmptyAddress();
-    m_invoice.header.CuNo = 0;
-    m_grid->blank();
-    m_store.selection.invoice = int(last);
-    closeWith(Deleted);
+        [this] { return invoicing::DeleteInvoice(m_store, m_invoice); },
+        [this] {
+            m_invoice.items.clear();
+            m_invoice.payments.clear();
+            m_invoice.billTo = invoicing::EmptyAddress();
+            m_invoice.shipTo = invoicing::EmptyAddress();
+            m_invoice.header.CuNo = 0;
+        });
 }
 
 void TInvoice::keyPressEvent(QKeyEvent *event)
