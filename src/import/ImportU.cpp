@@ -5,6 +5,7 @@
 #include "ImportUndo.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "masters/DialogButton.h"
 #include "masters/Picker.h"
 
 #include <QComboBox>
@@ -43,10 +44,7 @@ TImport::TImport(data::DataStore &store, masters::Picker &picker, TFmtDef &forma
     setWindowTitle(QStringLiteral("Import"));
     setModal(true);
     auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+        return masters::DialogButton(this, name, caption);
     };
     m_formats = new QComboBox(this);
     m_formats->setObjectName(QStringLiteral("ImportFormat"));

@@ -9,6 +9,7 @@
 #include "core/Keys.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "masters/DialogButton.h"
 #include "masters/EnterMovesFocus.h"
 #include "masters/MoneyBox.h"
 
@@ -30,11 +31,8 @@ TEstimate::TEstimate(masters::EditorContext &context, invoicing::CurrentEstimate
 {
     setObjectName(QStringLiteral("TEstimate"));
     helpButton()->hide();
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+    auto button = [this](const char *name, const QString &caption) {
+        return masters::DialogButton(this, name, caption);
     };
     m_numberCaption = caption(QString());
     m_dateCaption = caption(QString());

@@ -11,6 +11,7 @@
 #include "core/Keys.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "masters/DialogButton.h"
 #include "masters/EnterMovesFocus.h"
 #include "masters/MoneyBox.h"
 
@@ -51,11 +52,8 @@ TInvoice::TInvoice(masters::EditorContext &context, invoicing::CurrentInvoice &i
       m_invoice(invoice), m_paymentDialog(paymentDialog), m_paymentChooser(paymentChooser)
 {
     setObjectName(QStringLiteral("TInvoice"));
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+    auto button = [this](const char *name, const QString &caption) {
+        return masters::DialogButton(this, name, caption);
     };
     m_billToButton = button("BtnBillTo", QStringLiteral("Bill To"));
     m_billToEdit = button("BtnBillToEdit", QStringLiteral("Edit"));

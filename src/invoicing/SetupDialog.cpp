@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 #include "core/Prompts.h"
 #include "data/DataStore.h"
+#include "masters/DialogButton.h"
 #include "masters/EnterMovesFocus.h"
 
 #include <QBoxLayout>
@@ -18,10 +19,7 @@ SetupDialog::SetupDialog(data::DataStore &store, const QString &title, int helpT
     setWindowTitle(title);
     setModal(true);
     auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+        return masters::DialogButton(this, name, caption);
     };
     m_save = button("BtnSave", QStringLiteral("Save"));
     m_cancel = button("BtnCancel", QStringLiteral("Cancel"));

@@ -4,6 +4,7 @@
 #include "core/Prompts.h"
 #include "data/DataStore.h"
 #include "mail/MailSender.h"
+#include "masters/DialogButton.h"
 #include "masters/EnterMovesFocus.h"
 
 #include <QApplication>
@@ -61,11 +62,9 @@ TEMailSetup::TEMailSetup(data::DataStore &store, mail::SmtpOptions options,
     m_auth->setObjectName(QStringLiteral("MailAuth"));
     form->addRow(QString(), m_auth);
     auto *buttons = new QHBoxLayout;
+    // Enter never presses a button: in the password box it does nothing at all.
     auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        // Enter never presses a button: in the password box it does nothing at all.
-        b->setAutoDefault(false);
+        QPushButton *b = masters::DialogButton(this, name, caption);
         buttons->addWidget(b);
         return b;
     };

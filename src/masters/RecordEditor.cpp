@@ -1,5 +1,7 @@
 #include "RecordEditor.h"
 
+#include "DialogButton.h"
+
 #include "EnterMovesFocus.h"
 #include "RecordOps.h"
 #include "core/Cp1252.h"
@@ -25,10 +27,7 @@ RecordEditor::RecordEditor(EditorContext &context, const QString &title, int hel
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        // Enter in a box moves the focus; it must never press a button by default.
-        b->setAutoDefault(false);
+        QPushButton *b = DialogButton(this, name, caption);
         buttons->addWidget(b);
         return b;
     };
@@ -52,9 +51,7 @@ RecordEditor::RecordEditor(EditorContext &context, const QString &title, int hel
 
 QPushButton *RecordEditor::addButton(const char *objectName, const QString &caption)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setObjectName(QLatin1String(objectName));
-    b->setAutoDefault(false);
+    QPushButton *b = DialogButton(this, objectName, caption);
     m_buttons->insertWidget(m_buttons->indexOf(m_save), b);
     return b;
 }

@@ -800,7 +800,8 @@ private slots:
         QVERIFY2(script.done(), qPrintable(script.failure()));
     }
 
-    // Enter in the date box moves on in one press; Enter on a focused button presses it.
+    // Enter in the date box moves on in one press; Enter on a focused button presses it, and
+    // no button is pressed by Enter from elsewhere.
     void enterInTheDateBoxAndOnButtons()
     {
         Program p;
@@ -811,6 +812,8 @@ private slots:
         ModalScript script;
         script.then("TPurDef", [&](QWidget *) {
                   TPurDef &editor = p.windows->purchaseEditor();
+                  for (const QPushButton *b : editor.findChildren<QPushButton *>())
+                      QVERIFY2(!b->autoDefault(), qPrintable(b->objectName()));
                   editor.dateBox()->setFocus();
                   QTest::keyClick(editor.dateBox(), Qt::Key_Return);
                   afterDate = QApplication::focusWidget();
